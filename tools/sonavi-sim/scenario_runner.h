@@ -1,0 +1,80 @@
+#pragma once
+
+// The scenario runner behind sonavi-sim: a patient, commands at model times,
+// traced quantities written as CSV and summarised over a closing window.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sonavi::tools {
+
+// A traced quantity: its name as given and how to read it from the model.
+struct Quantity {
+  enum class Kind {
+    kPressure,
+    kFlow,
+    kVelocity,
+    kIcp,
+    kPaco2,
+    kCapnogram,
+    kHeartRate,
+    kAbp,
+    kCardiacOutput,
+    kCsfVolume,
+    kBloodVolume,
+    kPerfusion
+  };
+  std::string name;
+  Kind kind = Kind::kPressure;
+  int index = 0;  // segment or territory
+};
+
+// Parses one quantity name ("v34", "icp", "perf3" ...); nullopt when unknown.
+std::optional<Quantity> ParseQuantity(const std::string& name);
+
+struct ScheduledCommand {
+  double time = 0.0;  // model seconds
+  std::string text;
+};
+
+struct RunOptions {
+  int patient = 0;  // 0: the state after initialisation
+  double seconds = 60.0;
+  std::vector<ScheduledCommand> commands;
+  std::vector<Quantity> trace;
+  std::string csvFile;
+  std::string beatsFile;
+  bool summary = false;
+  double window = 10.0;
+};
+
+// Parses the command line (argv[0] is the program). On failure returns
+// nullopt and a one-line message that names the offending argument.
+std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std::string& error);
+
+struct QuantityStats {
+  std::string name;
+  double mean = 0.0, min = 0.0, max = 0.0;
+};
+
+struct ScenarioSummary {
+  std::vector<QuantityStats> quantities;  // in trace order
+  int beatCount = 0;
+  double heartRate = 0.0, abp = 0.0, cardiacOutput = 0.0;  // of the last beat
+  std::vector<std::string> notes;                          // commands that had no effect
+};
+
+// Runs the scenario, writing the CSV and beat files when asked. Returns false
+// with a message when a file cannot be written.
+bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::string& error);
+
+// One JSON object: a key per traced quantity and "beats".
+void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out);
+
+// The whole tool: parse, run, print. Returns the exit status (2 for bad
+// arguments, 1 for a failed run).
+int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace sonavi::tools
