@@ -1,0 +1,155 @@
+// The sonavi-sim command line: arguments, errors and the files it writes.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scenario_runner.h"
+
+namespace sonavi::tools {
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Invoke(std::vector<std::string> args) {
+  args.insert(args.begin(), "sonavi-sim");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  const int status = RunSonaviSim(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class SonaviSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("sonavi-sim-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+};
+
+TEST_F(SonaviSim, BadArgumentsNameThemselvesAndExitWith2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {{"--seconds", "abc"}, "--seconds"},
+      {{"--seconds", "-5"}, "--seconds"},
+      {{"--seconds"}, "--seconds"},
+      {{"--patient", "x"}, "--patient"},
+      {{"--patient", "300"}, "--patient"},
+      {{"--window", "0"}, "--window"},
+      {{"--at", "5"}, "--at"},
+      {{"--at", "soon", "@_hem{abp90}"}, "soon"},
+      {{"--trace", "v34,flux"}, "'flux'"},
+      {{"--trace", "v58"}, "'v58'"},
+      {{"--trace", "perf8"}, "'perf8'"},
+      {{"--trace", "p-1"}, "'p-1'"},
+      {{"--frobnicate"}, "--frobnicate"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Invoke(c.args);
+    EXPECT_EQ(r.status, 2) << c.mentions;
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST_F(SonaviSim, WritesCsvBeatsAndSummary) {
+  const auto csv = dir / "trace.csv";
+  const auto beats = dir / "beats.csv";
+  const Result r = Invoke({"--patient", "3", "--seconds", "12", "--trace", "v34,abp,perf1,icp", "--csv",
+                           csv.string(), "--beats", beats.string(), "--summary", "--window", "4"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> rows = ReadLines(csv);
+  ASSERT_EQ(rows.size(), 1u + 1200u);
+  EXPECT_EQ(rows[0], "time,v34,abp,perf1,icp");
+  EXPECT_EQ(rows[1].rfind("0.01,", 0), 0u);
+  EXPECT_EQ(rows.back().rfind("12.00,", 0), 0u);
+  const std::vector<std::string> beatRows = ReadLines(beats);
+  ASSERT_GE(beatRows.size(), 10u);
+  EXPECT_EQ(beatRows[0], "time,hr,abp,co,vmax,vmin");
+  for (const char* key :
+       {"\"v34\": {\"mean\": ", "\"abp\": {", "\"perf1\": {", "\"icp\": {", "\"beats\": {\"count\": "}) {
+    EXPECT_NE(r.out.find(key), std::string::npos) << key << " in " << r.out;
+  }
+  EXPECT_EQ(r.out.front(), '{');
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), "}\n");
+}
+
+TEST_F(SonaviSim, SummaryCoversTheClosingWindow) {
+  std::string error;
+  const char* argv[] = {"sonavi-sim", "--patient", "3",        "--seconds", "20",
+                        "--trace",    "hr,v34",    "--window", "5"};
+  auto options = ParseArguments(9, argv, error);
+  ASSERT_TRUE(options) << error;
+  ScenarioSummary summary;
+  ASSERT_TRUE(RunScenario(*options, summary, error)) << error;
+  ASSERT_EQ(summary.quantities.size(), 2u);
+  const QuantityStats& v = summary.quantities[1];
+  EXPECT_EQ(v.name, "v34");
+  EXPECT_LT(v.min, v.mean);
+  EXPECT_LT(v.mean, v.max);
+  EXPECT_GT(summary.beatCount, 15);
+  EXPECT_LE(summary.heartRate, summary.quantities[0].max);
+  EXPECT_GE(summary.heartRate, summary.quantities[0].min);
+}
+
+TEST_F(SonaviSim, CommandsRunAtTheirModelTimes) {
+  std::string error;
+  const char* base[] = {"sonavi-sim", "--patient", "3", "--seconds", "40", "--trace", "abp", "--window", "5"};
+  const char* forced[] = {"sonavi-sim", "--patient", "3", "--seconds", "40", "--trace",
+                          "abp",        "--window",  "5", "--at",      "20", "@_hem1{pforce70}"};
+  ScenarioSummary plain, withCommand;
+  ASSERT_TRUE(RunScenario(*ParseArguments(9, base, error), plain, error));
+  ASSERT_TRUE(RunScenario(*ParseArguments(12, forced, error), withCommand, error));
+  EXPECT_LT(withCommand.abp, plain.abp - 10.0);
+}
+
+TEST_F(SonaviSim, ACommandWithoutEffectIsPointedOut) {
+  // The model list takes the form _hemX{...}: "_hem{" has its brace one
+  // character early.
+  const Result r = Invoke(
+      {"--seconds", "1", "--trace", "v34", "--at", "0.5", "@_hem{cadl80}", "--at", "0.5", "@_hem1{cadl80}"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "sonavi-sim: the command at 0.5 s had no effect: @_hem{cadl80}\n");
+}
+
+TEST_F(SonaviSim, UnwritableOutputIsAnError) {
+  const Result r =
+      Invoke({"--seconds", "1", "--trace", "v34", "--csv", (dir / "missing" / "x.csv").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--csv"), std::string::npos);
+}
+
+TEST_F(SonaviSim, TheInstalledToolExitsWith2OnBadArguments) {
+  const std::string command = std::string(SONAVI_SIM_EXE) + " --trace nonsense 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+}  // namespace sonavi::tools
