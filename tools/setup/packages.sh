@@ -1,8 +1,8 @@
 # Shared set-up of ./run and ./test: installs the Debian packages that are missing.
 # Sourced, not executed.
 
-sonavi_build_packages=(cmake g++ ninja-build pkg-config)
-sonavi_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+sonavi_build_packages=(cmake g++ ninja-build pkg-config libsdl2-dev)
+sonavi_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev)
 
 # Installs every named package that dpkg does not report as installed.
 sonavi_ensure_packages() {
