@@ -407,6 +407,13 @@ class CirculationModel {
   void SetDefaultParameters();
   void ClearStateArrays();
   void IterateCerebralNetwork();
+  float TerritoryConductance(int i) const;
+  struct TerritoryLanes;
+  void GatherTerritories(TerritoryLanes& lanes, float icp) const;
+  void SolveTerritories(const TerritoryLanes& lanes);
+  struct VertebralConstants;
+  VertebralConstants VertebralConstantsNow() const;
+  bool SplitVertebralFlow(const VertebralConstants& constants, float flowDemand);
   void DampedNode(int i, float before, int nodeSlot);
   bool SplitWithBothOccluded(float flowDemand);
   void WriteOutputRecord(ModelSample& out);

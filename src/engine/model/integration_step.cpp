@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE__)
+#include <emmintrin.h>
+#endif
 
 #include "model/circulation_model.h"
 
@@ -24,8 +29,85 @@ inline float SignOf(float x) {
   return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
 }
 
+// std::max(a, lo) and std::min(a, hi), bit for bit, as one instruction each
+// where the target has them: maxss(lo, a) is lo > a ? lo : a.
+#if defined(__SSE__)
+inline float MaxF(float a, float lo) {
+  return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(lo), _mm_set_ss(a)));
+}
+inline float MinF(float a, float hi) {
+  return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(hi), _mm_set_ss(a)));
+}
+#else
+inline float MaxF(float a, float lo) {
+  return std::max(a, lo);
+}
+inline float MinF(float a, float hi) {
+  return std::min(a, hi);
+}
+#endif
+
+// c ? a : b without a branch.
+inline float SelectFloat(bool c, float a, float b) {
+  std::uint32_t ia, ib;
+  std::memcpy(&ia, &a, 4);
+  std::memcpy(&ib, &b, 4);
+  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(c);
+  const std::uint32_t r = (ia & mask) | (ib & ~mask);
+  float out;
+  std::memcpy(&out, &r, 4);
+  return out;
+}
+
 // Slots of the five damped nodes in the step-size array.
 enum DampedSlot { kNode18, kNode19, kNode36, kNode37, kNode20 };
+
+// Four territories side by side. Every lane does exactly the scalar rule's
+// IEEE operations in the scalar order, so the results are the same bits.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int LaneMask __attribute__((vector_size(16)));
+
+inline Lanes Splat(float x) {
+  return Lanes{x, x, x, x};
+}
+inline Lanes Select(LaneMask m, Lanes a, Lanes b) {
+  return m ? a : b;
+}
+#if defined(__SSE__)
+// maxps(lo, a) is lo > a ? lo : a, which is std::max(a, lo) bit for bit
+// (signed zeros and NaN included); minps likewise for std::min.
+inline Lanes MaxLanes(Lanes a, Lanes lo) {
+  return _mm_max_ps(lo, a);
+}
+inline Lanes MinLanes(Lanes a, Lanes hi) {
+  return _mm_min_ps(hi, a);
+}
+inline bool AnyLane(LaneMask m) {
+  return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))) != 0;
+}
+#else
+inline Lanes MaxLanes(Lanes a, Lanes lo) {
+  return Select(a < lo, lo, a);
+}
+inline Lanes MinLanes(Lanes a, Lanes hi) {
+  return Select(hi < a, hi, a);
+}
+inline bool AnyLane(LaneMask m) {
+  return (m[0] | m[1] | m[2] | m[3]) != 0;
+}
+#endif
+// std::clamp(v, lo, hi) for lo < hi.
+inline Lanes ClampLanes(Lanes v, Lanes lo, Lanes hi) {
+  return MinLanes(MaxLanes(v, lo), hi);
+}
+inline Lanes AbsLanes(Lanes x) {
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) &
+                                 LaneMask{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+}
+inline Lanes BernoulliLanes(Lanes u) {
+  const Lanes m = u / Splat(100.0f);
+  return Splat(4.0f) * m * m;
+}
 
 }  // namespace
 
@@ -70,7 +152,7 @@ void CirculationModel::UpdateStenoticNode(int i, float pin, float u) {
   const float c = u / 100.0f;  // m/s
   // Backflow through an occlusion (resistance 200000) would read thousands
   // of mmHg; the node keeps the 0..350 of every segment rule.
-  float d = std::clamp(pin - 4.0f * c * c - resistance[i] * c, 0.0f, 350.0f);
+  float d = MinF(MaxF(pin - 4.0f * c * c - resistance[i] * c, 0.0f), 350.0f);
   pressure[seg::kIcaSite1L + side] = d;
   if (pathology.siphonGrade[side] > 0) {
     const int siphon = seg::kSiphonL + side;
@@ -78,40 +160,18 @@ void CirculationModel::UpdateStenoticNode(int i, float pin, float u) {
     const float f = std::max(resistance[siphon] * e, 0.0f);
     d = d - 4.0f * e * e - f;
   }
-  pressure[i] = std::max(d, 0.0f);
+  pressure[i] = MaxF(d, 0.0f);
 }
 
 void CirculationModel::UpdateJunctionNode(int i, float pin) {
   velocity[i] = velocityFactor[i] * flow[i];
   const float b = velocity[i] / 100.0f;
-  const float c = std::max(4.0f * b * b - 1.0f, 0.0f);
-  pressure[i] = std::max(pin - SignOf(b) * c - resistance[i] * b, 0.0f);
+  const float c = MaxF(4.0f * b * b - 1.0f, 0.0f);
+  pressure[i] = MaxF(pin - std::copysign(c, b) - resistance[i] * b, 0.0f);  // c carries the sign of b
 }
 
-void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextra) {
-  float& p = pressure[i];
-  p = std::clamp(p, 0.0f, 350.0f);
-  velocity[i] = std::clamp(velocity[i], -60.0f, 600.0f);
-  float loss = BernoulliLoss(velocity[i]);
-  const float downstream = closingPressure[i] + pext;  // closing pressure on top of the ICP
-  const float f = heart.conductanceFactor;
-  const float k = 1.0f / (f * (1.0f / (bedConductance[i] * tone[i]) + resistance[i]));
-  const float s = velocityFactor[i];
-  float q = 0.0f;
-  float h = 0.0f;
-  for (int pass = 0; pass < 6; ++pass) {
-    const float driving = std::max(pin - downstream - loss, 0.0f);
-    const float bed = std::clamp(k * driving, 0.0f, 20.0f);
-    bedFlow[i] = bed * bedWeightInverse[i];  // per unit bed weight
-    q = bed + qextra + complianceFlow[i];
-    h = s * q;
-    const float lossNew = BernoulliLoss(h);
-    if (std::fabs(lossNew - loss) < 0.1f) break;
-    loss = (lossNew + loss) * 0.5f;
-  }
-  flow[i] = q;
-  velocity[i] = std::clamp(h, -500.0f, 500.0f);
-  p = std::clamp(pin - loss - q * resistance[i] * f, 0.0f, 350.0f);
+float CirculationModel::TerritoryConductance(int i) const {
+  return 1.0f / (heart.conductanceFactor * (1.0f / (bedConductance[i] * tone[i]) + resistance[i]));
 }
 
 void CirculationModel::UpdateTerritoryCompliance(int i) {
@@ -136,41 +196,57 @@ void CirculationModel::UpdateRelaxedLink(int i, float pa, float pb) {
 
 // [SECTION] Vertebral split
 
-bool CirculationModel::SplitVertebralFlow(float flowDemand) {
-  const bool leftOccluded = pathology.vertebralType[0] == 4;
-  const bool rightOccluded = pathology.vertebralType[1] == 4;
-  if (leftOccluded && rightOccluded) return SplitWithBothOccluded(flowDemand);
+// What the split reads besides the demand; fixed through one integration
+// step's iteration (the subclavian pressures move only after it).
+struct CirculationModel::VertebralConstants {
+  bool leftOccluded, rightOccluded;
+  float a, b, rl, rr, p8, p9, m0;
+};
 
-  const float a = velocityFactor[seg::kVaL] * 0.01f;  // m/s per ml/s
-  const float b = velocityFactor[seg::kVaR] * 0.01f;
-  const float rl = resistance[seg::kVaL];
-  const float rr = resistance[seg::kVaR];
-  const float p8 = pressure[seg::kSubL];
-  const float p9 = pressure[seg::kSubR];
+CirculationModel::VertebralConstants CirculationModel::VertebralConstantsNow() const {
+  VertebralConstants c;
+  c.leftOccluded = pathology.vertebralType[0] == 4;
+  c.rightOccluded = pathology.vertebralType[1] == 4;
+  c.a = velocityFactor[seg::kVaL] * 0.01f;  // m/s per ml/s
+  c.b = velocityFactor[seg::kVaR] * 0.01f;
+  c.rl = resistance[seg::kVaL];
+  c.rr = resistance[seg::kVaR];
+  c.p8 = pressure[seg::kSubL];
+  c.p9 = pressure[seg::kSubR];
+  const float scale = (c.rl * c.a + c.rr * c.b) * 1.5f;
+  c.m0 = scale > 0.0f ? (c.p8 - c.p9) / scale : 0.0f;  // initial offset of the two flows
+  return c;
+}
+
+bool CirculationModel::SplitVertebralFlow(float flowDemand) {
+  return SplitVertebralFlow(VertebralConstantsNow(), flowDemand);
+}
+
+bool CirculationModel::SplitVertebralFlow(const VertebralConstants& c, float flowDemand) {
+  if (c.leftOccluded && c.rightOccluded) return SplitWithBothOccluded(flowDemand);
 
   float ql = 0.0f, qr = 0.0f, il = 0.0f, ir = 0.0f;
   // Confluence pressure reached through each vertebral artery.
   auto estimate = [&]() {
-    const float ul = a * ql;
-    const float ur = b * qr;
-    const float lossL = SignOf(ul) * std::max(0.0f, 4.0f * ul * ul - 0.5f);
-    const float lossR = SignOf(ur) * std::max(0.0f, 4.0f * ur * ur - 0.5f);
-    il = std::max(0.0f, p8 - lossL - rl * ul);
-    ir = std::max(0.0f, p9 - lossR - rr * ur);
+    const float ul = c.a * ql;
+    const float ur = c.b * qr;
+    const float lossL = std::copysign(MaxF(4.0f * ul * ul - 0.5f, 0.0f), ul);
+    const float lossR = std::copysign(MaxF(4.0f * ur * ur - 0.5f, 0.0f), ur);
+    il = MaxF(c.p8 - lossL - c.rl * ul, 0.0f);
+    ir = MaxF(c.p9 - lossR - c.rr * ur, 0.0f);
   };
 
   bool converged = false;
-  if (leftOccluded || rightOccluded) {
+  if (c.leftOccluded || c.rightOccluded) {
     // One route only: it carries the whole demand, and both ends read the
     // lower of the two estimates.
-    ql = leftOccluded ? 0.0f : flowDemand;
-    qr = leftOccluded ? flowDemand : 0.0f;
+    ql = c.leftOccluded ? 0.0f : flowDemand;
+    qr = c.leftOccluded ? flowDemand : 0.0f;
     estimate();
     il = ir = std::min(il, ir);
   } else {
     const float half = flowDemand * 0.5f;
-    const float scale = (rl * a + rr * b) * 1.5f;
-    float m = scale > 0.0f ? (p8 - p9) / scale : 0.0f;
+    float m = c.m0;
     float step = 0.2f;
     int lastMove = 0;
     for (int pass = 0; pass < 40; ++pass) {
@@ -203,23 +279,23 @@ bool CirculationModel::SplitVertebralFlow(float flowDemand) {
 
 bool CirculationModel::SplitWithBothOccluded(float flowDemand) {
   // No vertebral inflow: the confluence pressure moves until the demand
-  // that leaves it through the basilar and cerebellar beds is zero.
+  // that leaves it through the basilar and cerebellar beds is zero. Its
+  // direction flips from pass to pass, so the choices are made on the bits.
   flow[seg::kConfluence] = flowDemand;
   const float before = pressure[seg::kConfluence];
-  bool converged = true;
-  if (std::fabs(flowDemand) >= 0.01f) {
-    converged = false;
-    const int move = flowDemand > 0.0f ? -1 : 1;
-    pressure[seg::kConfluence] = std::clamp(before + static_cast<float>(move) * occlusionStep_, 0.0f, 300.0f);
-    if (occlusionLastMove_ != 0 && move != occlusionLastMove_) occlusionStep_ *= 0.75f;
-    occlusionLastMove_ = move;
-  }
+  const bool moves = std::fabs(flowDemand) >= 0.01f;
+  const int move = flowDemand > 0.0f ? -1 : 1;
+  const float moved = MinF(MaxF(before + static_cast<float>(move) * occlusionStep_, 0.0f), 300.0f);
+  pressure[seg::kConfluence] = SelectFloat(moves, moved, before);
+  const bool reverses = moves & (occlusionLastMove_ != 0) & (move != occlusionLastMove_);
+  occlusionStep_ = SelectFloat(reverses, occlusionStep_ * 0.75f, occlusionStep_);
+  occlusionLastMove_ = moves ? move : occlusionLastMove_;
   pressure[seg::kVaL] = pressure[seg::kVaR] = pressure[seg::kVa2L] = pressure[seg::kVa2R] = before;
   for (int i : {seg::kVaL, seg::kVaR, seg::kVa2L, seg::kVa2R}) {
     flow[i] = 0.0f;
     velocity[i] = 0.0f;
   }
-  return converged;
+  return !moves;
 }
 
 // [SECTION] The call and the integration step
@@ -265,35 +341,126 @@ int CirculationModel::AdvanceModel(std::int32_t* sampleBuffer, int sampleRequest
 }
 
 void CirculationModel::DampedNode(int i, float before, int nodeSlot) {
-  const float p0 = std::max(before, 10.0f);
+  // Move by the step size, not by the difference, so that the coupled nodes
+  // settle together. The direction flips from pass to pass and would defeat
+  // the branch predictor, so the choice is made on the bits.
+  const float p0 = MaxF(before, 10.0f);
   const float p1 = pressure[i];
-  if (std::fabs(p0 - p1) > 0.2f) {
-    // Move by the step size, not by the difference, so that the coupled
-    // nodes settle together.
-    unconverged_ = true;
-    float& s = nodeStep_[static_cast<size_t>(nodeSlot)];
-    pressure[i] = p1 > p0 ? p0 + s : p0 - s;
-    if (pass_ >= 6) s = std::max(s * 0.5f, 0.1f);
+  float& s = nodeStep_[static_cast<size_t>(nodeSlot)];
+  const bool moves = std::fabs(p0 - p1) > 0.2f;
+  const float moved = p0 + std::copysign(s, p1 - p0);  // p0 + s or p0 - s
+  pressure[i] = SelectFloat(moves, moved, p1);
+  unconverged_ |= moves;
+  s = SelectFloat(moves & (pass_ >= 6), MaxF(s * 0.5f, 0.1f), s);
+}
+
+// The eight territories in two groups of four lanes: MCA left and right, ACA
+// left and right; PCA left and right, brainstem left and right. Their
+// coefficients hold through one integration step's iteration.
+struct CirculationModel::TerritoryLanes {
+  static constexpr int kGroups = 2;
+  std::array<std::array<int, 4>, kGroups> segment{
+      {{seg::kMcaL, seg::kMcaR, seg::kAcaL, seg::kAcaR},
+       {seg::kPcaL, seg::kPcaR, seg::kBrainstemL, seg::kBrainstemR}}};
+  std::array<Lanes, kGroups> k, downstream, s, extra, wInverse, r;
+  Lanes f;
+  // Set before each solution: the inflow pressures and the extra outflows.
+  std::array<Lanes, kGroups> pin, qextra;
+};
+
+void CirculationModel::GatherTerritories(TerritoryLanes& t, float icp) const {
+  for (int g = 0; g < TerritoryLanes::kGroups; ++g) {
+    for (int l = 0; l < 4; ++l) {
+      const int i = t.segment[g][l];
+      t.k[g][l] = TerritoryConductance(i);
+      t.downstream[g][l] = closingPressure[i] + icp;
+      t.s[g][l] = velocityFactor[i];
+      t.extra[g][l] = complianceFlow[i];
+      t.wInverse[g][l] = bedWeightInverse[i];
+      t.r[g][l] = resistance[i];
+    }
+  }
+  t.f = Splat(heart.conductanceFactor);
+}
+
+void CirculationModel::SolveTerritories(const TerritoryLanes& t) {
+  const std::array<Lanes, TerritoryLanes::kGroups>& pin = t.pin;
+  const std::array<Lanes, TerritoryLanes::kGroups>& qextra = t.qextra;
+  constexpr int kGroups = TerritoryLanes::kGroups;
+  std::array<Lanes, kGroups> loss, head, bed, q, h;
+  std::array<LaneMask, kGroups> active;
+  for (int g = 0; g < kGroups; ++g) {
+    Lanes v0;
+    for (int l = 0; l < 4; ++l) v0[l] = velocity[t.segment[g][l]];
+    loss[g] = BernoulliLanes(ClampLanes(v0, Splat(-60.0f), Splat(600.0f)));
+    head[g] = pin[g] - t.downstream[g];
+    bed[g] = q[g] = h[g] = Splat(0.0f);
+    active[g] = LaneMask{-1, -1, -1, -1};
+  }
+  // Each lane leaves the loop as the scalar rule does: it keeps the values
+  // of its converging pass, and its loss stays where it was.
+  for (int pass = 0; pass < 6 && AnyLane(active[0] | active[1]); ++pass) {
+    for (int g = 0; g < kGroups; ++g) {
+      const Lanes driving = MaxLanes(head[g] - loss[g], Splat(0.0f));
+      const Lanes bedNew = ClampLanes(t.k[g] * driving, Splat(0.0f), Splat(20.0f));
+      const Lanes qNew = bedNew + qextra[g] + t.extra[g];
+      const Lanes hNew = t.s[g] * qNew;
+      const Lanes lossNew = BernoulliLanes(hNew);
+      bed[g] = Select(active[g], bedNew, bed[g]);
+      q[g] = Select(active[g], qNew, q[g]);
+      h[g] = Select(active[g], hNew, h[g]);
+      const LaneMask converged = AbsLanes(lossNew - loss[g]) < Splat(0.1f);
+      active[g] = active[g] & ~converged;
+      loss[g] = Select(active[g], (lossNew + loss[g]) * Splat(0.5f), loss[g]);
+    }
+  }
+  for (int g = 0; g < kGroups; ++g) {
+    const Lanes bedOut = bed[g] * t.wInverse[g];
+    const Lanes vOut = ClampLanes(h[g], Splat(-500.0f), Splat(500.0f));
+    const Lanes pOut = ClampLanes(pin[g] - loss[g] - q[g] * t.r[g] * t.f, Splat(0.0f), Splat(350.0f));
+    for (int l = 0; l < 4; ++l) {
+      const int i = t.segment[g][l];
+      bedFlow[i] = bedOut[l];
+      flow[i] = q[g][l];
+      velocity[i] = vOut[l];
+      pressure[i] = pOut[l];
+    }
   }
 }
 
-void CirculationModel::IterateCerebralNetwork() {
+void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextra) {
+  // One territory through the lanes (all eight lanes carry it).
+  TerritoryLanes t;
+  for (auto& group : t.segment) group.fill(i);
+  GatherTerritories(t, pext);
+  t.pin = {Splat(pin), Splat(pin)};
+  t.qextra = {Splat(qextra), Splat(qextra)};
+  SolveTerritories(t);
+}
+
+[[gnu::flatten]] void CirculationModel::IterateCerebralNetwork() {
   const int acoaType = pathology.acoaType;
   const float icp = cerebral.icp;
   const float vs = velocityScale;
+
+  // Tone, closing pressures, resistances, compliance flows and the ICP hold
+  // through the iteration, so the territories' coefficients are gathered once.
+  TerritoryLanes territories;
+  GatherTerritories(territories, icp);
+  const VertebralConstants vertebral = VertebralConstantsNow();
+
   pass_ = 0;
   do {
     unconverged_ = false;
 
-    // Terminal ICA nodes.
+    // The five damped nodes: terminal ICAs, distal A1s (an absent A1 keeps
+    // its node) and the basilar top, which reads only last pass's values.
     float before = pressure[seg::kIcaL];
     UpdateStenoticNode(seg::kIcaL, pressure[seg::kCcaL], velocity[seg::kIcaSite1L]);
     DampedNode(seg::kIcaL, before, kNode18);
     before = pressure[seg::kIcaR];
     UpdateStenoticNode(seg::kIcaR, pressure[seg::kCcaR], velocity[seg::kIcaSite1R]);
     DampedNode(seg::kIcaR, before, kNode19);
-
-    // Distal A1 nodes; an absent A1 keeps its node.
     if (acoaType != 4) {
       before = pressure[seg::kA1L];
       UpdateJunctionNode(seg::kA1L, pressure[seg::kIcaL]);
@@ -304,23 +471,26 @@ void CirculationModel::IterateCerebralNetwork() {
       UpdateJunctionNode(seg::kA1R, pressure[seg::kIcaR]);
       DampedNode(seg::kA1R, before, kNode37);
     }
-    pressure[seg::kAcoa] = (pressure[seg::kA1L] + pressure[seg::kA1R]) * 0.5f;
+    before = pressure[seg::kBasilar];
+    UpdateJunctionNode(seg::kBasilar, pressure[seg::kConfluence]);
+    DampedNode(seg::kBasilar, before, kNode20);
     float pa = pressure[seg::kA1L];
     float pb = pressure[seg::kA1R];
     if (acoaType == 4) pa = pb = pressure[seg::kA1R];
     if (acoaType == 5) pa = pb = pressure[seg::kA1L];
 
-    // MCA territories, with the arteriovenous shunts.
+    // The eight territories; the MCAs lose the arteriovenous shunts.
     const float shuntL = pathology.avmActive[0] ? (pressure[seg::kMcaL] - icp) * pathology.avmShunt[0] : 0.0f;
     const float shuntR = pathology.avmActive[1] ? (pressure[seg::kMcaR] - icp) * pathology.avmShunt[1] : 0.0f;
-    UpdateTerritory(seg::kMcaL, pressure[seg::kIcaL], icp, shuntL);
-    UpdateTerritory(seg::kMcaR, pressure[seg::kIcaR], icp, shuntR);
+    const float p20 = pressure[seg::kBasilar];
+    const float p21 = pressure[seg::kConfluence];
+    territories.pin = {Lanes{pressure[seg::kIcaL], pressure[seg::kIcaR], pa, pb}, Lanes{p20, p20, p21, p21}};
+    territories.qextra = {Lanes{shuntL, shuntR, 0.0f, 0.0f}, Splat(0.0f)};
+    SolveTerritories(territories);
     if (pathology.mcaGrade[0] == 0) velocity[seg::kMcaL] *= vs;
     if (pathology.mcaGrade[1] == 0) velocity[seg::kMcaR] *= vs;
 
-    // Anterior territories, ACoA and A1 flows.
-    UpdateTerritory(seg::kAcaL, pa, icp, 0.0f);
-    UpdateTerritory(seg::kAcaR, pb, icp, 0.0f);
+    // ACoA and A1 flows.
     UpdateRelaxedLink(seg::kAcoa, pb, pa);  // positive from right to left
     if (acoaType == 4) {
       flow[seg::kA1L] = 0.0f;
@@ -332,10 +502,9 @@ void CirculationModel::IterateCerebralNetwork() {
       flow[seg::kA1L] = flow[seg::kAcaL] - flow[seg::kAcoa];
       flow[seg::kA1R] = flow[seg::kAcaR] + flow[seg::kAcoa];
     }
-    const float a1Factor = acoaType > 3 ? 0.65f : 1.0f;
-    velocity[seg::kA1L] = velocityFactor[seg::kA1L] * flow[seg::kA1L] * vs * a1Factor;
-    velocity[seg::kA1R] = velocityFactor[seg::kA1R] * flow[seg::kA1R] * vs * a1Factor;
-    velocity[seg::kAcoa] = velocityFactor[seg::kAcoa] * flow[seg::kAcoa];
+
+    // ICA sites, from the ICA flow of the last balance; the cervical and
+    // siphon sites feed the next pass's stenotic node.
     velocity[seg::kIcaL] = velocityFactor[seg::kIcaL] * flow[seg::kIcaL] * vs;
     velocity[seg::kIcaR] = velocityFactor[seg::kIcaR] * flow[seg::kIcaR] * vs;
     velocity[seg::kIcaSite1L] = velocityFactor[seg::kIcaSite1L] * flow[seg::kIcaL];
@@ -345,37 +514,35 @@ void CirculationModel::IterateCerebralNetwork() {
     velocity[seg::kIcaSite2R] = velocityFactor[seg::kIcaSite2R] * flow[seg::kIcaR];
     velocity[seg::kSiphonR] = velocityFactor[seg::kSiphonR] * flow[seg::kIcaR];
 
-    // Basilar top and the posterior circulation.
-    before = pressure[seg::kBasilar];
-    UpdateJunctionNode(seg::kBasilar, pressure[seg::kConfluence]);
-    DampedNode(seg::kBasilar, before, kNode20);
-    pressure[seg::kP1L] = pressure[seg::kP1R] = pressure[seg::kBasilar];
-    pressure[seg::kPcoaL] = (pressure[seg::kBasilar] + pressure[seg::kIcaL]) * 0.5f;
-    pressure[seg::kPcoaR] = (pressure[seg::kBasilar] + pressure[seg::kIcaR]) * 0.5f;
-    UpdateTerritory(seg::kPcaL, pressure[seg::kBasilar], icp, 0.0f);
-    UpdateTerritory(seg::kPcaR, pressure[seg::kBasilar], icp, 0.0f);
-    UpdateTerritory(seg::kBrainstemL, pressure[seg::kConfluence], icp, 0.0f);
-    UpdateTerritory(seg::kBrainstemR, pressure[seg::kConfluence], icp, 0.0f);
-    UpdateRelaxedLink(seg::kPcoaL, pressure[seg::kBasilar], pressure[seg::kIcaL]);
-    UpdateRelaxedLink(seg::kPcoaR, pressure[seg::kBasilar], pressure[seg::kIcaR]);
-
-    // Flow balance of the circle.
+    // PCoAs and the flow balance of the circle.
+    UpdateRelaxedLink(seg::kPcoaL, p20, pressure[seg::kIcaL]);
+    UpdateRelaxedLink(seg::kPcoaR, p20, pressure[seg::kIcaR]);
     flow[seg::kIcaL] = flow[seg::kA1L] + flow[seg::kMcaL] - flow[seg::kPcoaL] + flow[seg::kOphtL];
     flow[seg::kIcaR] = flow[seg::kA1R] + flow[seg::kMcaR] - flow[seg::kPcoaR] + flow[seg::kOphtR];
     flow[seg::kP1L] = flow[seg::kPcaL] + flow[seg::kPcoaL];
     flow[seg::kP1R] = flow[seg::kPcaR] + flow[seg::kPcoaR];
     flow[seg::kBasilar] = flow[seg::kP1L] + flow[seg::kP1R];
     const float vertebrobasilarDemand = flow[seg::kBasilar] + flow[seg::kBrainstemL] + flow[seg::kBrainstemR];
-    if (!SplitVertebralFlow(vertebrobasilarDemand)) unconverged_ = true;
-
-    velocity[seg::kP1L] = velocityFactor[seg::kP1L] * flow[seg::kP1L] * vs;
-    velocity[seg::kP1R] = velocityFactor[seg::kP1R] * flow[seg::kP1R] * vs;
-    velocity[seg::kPcoaL] = velocityFactor[seg::kPcoaL] * flow[seg::kPcoaL];
-    velocity[seg::kPcoaR] = velocityFactor[seg::kPcoaR] * flow[seg::kPcoaR];
-    velocity[seg::kBasilar] = velocityFactor[seg::kBasilar] * flow[seg::kBasilar] * vs;
+    unconverged_ |= !SplitVertebralFlow(vertebral, vertebrobasilarDemand);
 
     ++pass_;
   } while (unconverged_ && pass_ < 20);
+
+  // What no pass reads back: display pressures and the velocities of the
+  // final flows.
+  pressure[seg::kAcoa] = (pressure[seg::kA1L] + pressure[seg::kA1R]) * 0.5f;
+  pressure[seg::kP1L] = pressure[seg::kP1R] = pressure[seg::kBasilar];
+  pressure[seg::kPcoaL] = (pressure[seg::kBasilar] + pressure[seg::kIcaL]) * 0.5f;
+  pressure[seg::kPcoaR] = (pressure[seg::kBasilar] + pressure[seg::kIcaR]) * 0.5f;
+  const float a1Factor = acoaType > 3 ? 0.65f : 1.0f;
+  velocity[seg::kA1L] = velocityFactor[seg::kA1L] * flow[seg::kA1L] * vs * a1Factor;
+  velocity[seg::kA1R] = velocityFactor[seg::kA1R] * flow[seg::kA1R] * vs * a1Factor;
+  velocity[seg::kAcoa] = velocityFactor[seg::kAcoa] * flow[seg::kAcoa];
+  velocity[seg::kP1L] = velocityFactor[seg::kP1L] * flow[seg::kP1L] * vs;
+  velocity[seg::kP1R] = velocityFactor[seg::kP1R] * flow[seg::kP1R] * vs;
+  velocity[seg::kPcoaL] = velocityFactor[seg::kPcoaL] * flow[seg::kPcoaL];
+  velocity[seg::kPcoaR] = velocityFactor[seg::kPcoaR] * flow[seg::kPcoaR];
+  velocity[seg::kBasilar] = velocityFactor[seg::kBasilar] * flow[seg::kBasilar] * vs;
 }
 
 void CirculationModel::WriteOutputRecord(ModelSample& out) {
