@@ -21,6 +21,24 @@ float ClosingPressure(float tone) {
   return tone > 0.2f ? 22.0f / tone - 11.0f : 100.0f;
 }
 
+// Four territories' tones side by side.
+typedef float ToneLanes __attribute__((vector_size(16)));
+typedef int ToneMask __attribute__((vector_size(16)));
+
+inline ToneLanes Same(float x) {
+  return ToneLanes{x, x, x, x};
+}
+// c ? a : b per lane (c is all ones or all zeros).
+inline ToneLanes Pick(ToneMask c, ToneLanes a, ToneLanes b) {
+  return reinterpret_cast<ToneLanes>((c & reinterpret_cast<ToneMask>(a)) |
+                                     (~c & reinterpret_cast<ToneMask>(b)));
+}
+// std::clamp(v, lo, hi) per lane, bit for bit.
+inline ToneLanes Clamp(ToneLanes v, float lo, float hi) {
+  const ToneLanes x = Pick(v < Same(lo), Same(lo), v);
+  return Pick(Same(hi) < x, Same(hi), x);
+}
+
 }  // namespace
 
 void CirculationModel::RespirationStep() {
@@ -39,21 +57,36 @@ void CirculationModel::RespirationStep() {
 }
 
 void CirculationModel::UpdateAutoregulation() {
-  for (int i : kAutoregulatedTerritories) {
-    float d = demand[i];
-    if (i == seg::kPcaL || i == seg::kPcaR) {
-      cerebral.visualStimulation = std::clamp(cerebral.visualStimulation, 0.75f, 1.25f);
-      d *= cerebral.visualStimulation;
+  // The eight territories in two groups of four lanes. Their tones sit at
+  // the thresholds for long spells, where branches would be mispredicted;
+  // every lane does the scalar rule's IEEE operations in its order.
+  cerebral.visualStimulation = std::clamp(cerebral.visualStimulation, 0.75f, 1.25f);
+  const float stimulation = cerebral.visualStimulation;
+  for (int g = 0; g < 2; ++g) {
+    ToneLanes d, bed, target, current;
+    for (int l = 0; l < 4; ++l) {
+      const int i = kAutoregulatedTerritories[static_cast<size_t>(4 * g + l)];
+      d[l] = demand[i];
+      bed[l] = bedFlow[i];
+      target[l] = toneTarget[i];
+      current[l] = tone[i];
     }
-    float err = d - bedFlow[i];
-    if (toneTarget[i] > 0.9f) err += 8.0f * (0.9f - toneTarget[i]);
-    toneTarget[i] = std::clamp(toneTarget[i] + 0.0075f * 0.01f * err, 0.2f, 1.7f);
-    float h = toneTarget[i] - tone[i];
-    if (toneTarget[i] > 1.4f) h *= 0.5f;
-    if (toneTarget[i] > 1.5f) h *= 0.5f;
-    tone[i] += toneTarget[i] > 1.6f ? 0.0075f * h / 2.0f : 0.0075f * h;
-    tone[i] = std::clamp(tone[i], 0.2f, 1.7f);
-    closingPressure[i] = ClosingPressure(tone[i]);
+    if (g == 1) d *= ToneLanes{stimulation, stimulation, 1.0f, 1.0f};  // the PCAs; x 1 changes no bit
+    ToneLanes err = d - bed;
+    err = Pick(target > Same(0.9f), err + Same(8.0f) * (Same(0.9f) - target), err);
+    target = Clamp(target + Same(0.0075f * 0.01f) * err, 0.2f, 1.7f);
+    ToneLanes h = target - current;
+    h = Pick(target > Same(1.4f), h * Same(0.5f), h);
+    h = Pick(target > Same(1.5f), h * Same(0.5f), h);
+    current += Pick(target > Same(1.6f), Same(0.0075f) * h / Same(2.0f), Same(0.0075f) * h);
+    current = Clamp(current, 0.2f, 1.7f);
+    const ToneLanes closing = Pick(current > Same(0.2f), Same(22.0f) / current - Same(11.0f), Same(100.0f));
+    for (int l = 0; l < 4; ++l) {
+      const int i = kAutoregulatedTerritories[static_cast<size_t>(4 * g + l)];
+      toneTarget[i] = target[l];
+      tone[i] = current[l];
+      closingPressure[i] = closing[l];
+    }
   }
 }
 

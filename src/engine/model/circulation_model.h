@@ -410,11 +410,11 @@ class CirculationModel {
   float TerritoryConductance(int i) const;
   struct TerritoryLanes;
   void GatherTerritories(TerritoryLanes& lanes, float icp) const;
-  void SolveTerritories(const TerritoryLanes& lanes);
+  static void SolveTerritoryLanes(TerritoryLanes& lanes);
+  static void SolveTerritoryGroup(TerritoryLanes& lanes, int group);
   struct VertebralConstants;
   VertebralConstants VertebralConstantsNow() const;
   bool SplitVertebralFlow(const VertebralConstants& constants, float flowDemand);
-  void DampedNode(int i, float before, int nodeSlot);
   bool SplitWithBothOccluded(float flowDemand);
   void WriteOutputRecord(ModelSample& out);
 
@@ -422,10 +422,8 @@ class CirculationModel {
   ModelHost* host_ = nullptr;
   DopplerSampleSource* doppler_ = nullptr;
 
-  // Damped-node bookkeeping of the current integration step.
-  std::array<float, 5> nodeStep_{};
-  bool unconverged_ = false;
-  int pass_ = 0;
+  // Confluence bookkeeping of the current integration step with both
+  // vertebral arteries occluded.
   float occlusionStep_ = 0.5f;
   int occlusionLastMove_ = 0;
 };

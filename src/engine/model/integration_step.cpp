@@ -59,9 +59,6 @@ inline float SelectFloat(bool c, float a, float b) {
   return out;
 }
 
-// Slots of the five damped nodes in the step-size array.
-enum DampedSlot { kNode18, kNode19, kNode36, kNode37, kNode20 };
-
 // Four territories side by side. Every lane does exactly the scalar rule's
 // IEEE operations in the scalar order, so the results are the same bits.
 typedef float Lanes __attribute__((vector_size(16)));
@@ -70,8 +67,12 @@ typedef int LaneMask __attribute__((vector_size(16)));
 inline Lanes Splat(float x) {
   return Lanes{x, x, x, x};
 }
+// m ? a : b per lane, for masks of all ones or all zeros.
 inline Lanes Select(LaneMask m, Lanes a, Lanes b) {
-  return m ? a : b;
+  return reinterpret_cast<Lanes>((m & reinterpret_cast<LaneMask>(a)) | (~m & reinterpret_cast<LaneMask>(b)));
+}
+inline LaneMask Select(LaneMask m, LaneMask a, LaneMask b) {
+  return (m & a) | (~m & b);
 }
 #if defined(__SSE__)
 // maxps(lo, a) is lo > a ? lo : a, which is std::max(a, lo) bit for bit
@@ -104,9 +105,29 @@ inline Lanes AbsLanes(Lanes x) {
   return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) &
                                  LaneMask{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
+// 4 (u / 100)^2 as (u / 25) x (u / 100): u / 25 is exactly 4 x (u / 100)
+// unless the quotients are so small that the product is +0 either way, so
+// the bits are those of 4 x m x m, one multiplication sooner.
 inline Lanes BernoulliLanes(Lanes u) {
-  const Lanes m = u / Splat(100.0f);
-  return Splat(4.0f) * m * m;
+  return (u / Splat(25.0f)) * (u / Splat(100.0f));
+}
+inline Lanes CopySignLanes(Lanes magnitude, Lanes sign) {
+  const LaneMask kSignBit = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(magnitude) & ~kSignBit) |
+                                 (reinterpret_cast<LaneMask>(sign) & kSignBit));
+}
+
+// Damped node update of the lanes in `on` (the others keep p): a node whose
+// computed value is more than 0.2 away moves by its step size, not by the
+// difference, so that the coupled nodes settle together; from the seventh
+// pass on (lanes of halve) each move halves the step. Returns the lanes that moved.
+inline LaneMask DampLanes(Lanes& p, Lanes computed, Lanes& step, LaneMask on, LaneMask halve) {
+  const Lanes p0 = MaxLanes(p, Splat(10.0f));
+  const LaneMask moves = (AbsLanes(p0 - computed) > Splat(0.2f)) & on;
+  const Lanes moved = p0 + CopySignLanes(step, computed - p0);  // p0 + s or p0 - s
+  p = Select(moves, moved, Select(on, computed, p));
+  step = Select(moves & halve, MaxLanes(step * Splat(0.5f), Splat(0.1f)), step);
+  return moves;
 }
 
 }  // namespace
@@ -340,20 +361,6 @@ int CirculationModel::AdvanceModel(std::int32_t* sampleBuffer, int sampleRequest
   return 0;
 }
 
-void CirculationModel::DampedNode(int i, float before, int nodeSlot) {
-  // Move by the step size, not by the difference, so that the coupled nodes
-  // settle together. The direction flips from pass to pass and would defeat
-  // the branch predictor, so the choice is made on the bits.
-  const float p0 = MaxF(before, 10.0f);
-  const float p1 = pressure[i];
-  float& s = nodeStep_[static_cast<size_t>(nodeSlot)];
-  const bool moves = std::fabs(p0 - p1) > 0.2f;
-  const float moved = p0 + std::copysign(s, p1 - p0);  // p0 + s or p0 - s
-  pressure[i] = SelectFloat(moves, moved, p1);
-  unconverged_ |= moves;
-  s = SelectFloat(moves & (pass_ >= 6), MaxF(s * 0.5f, 0.1f), s);
-}
-
 // The eight territories in two groups of four lanes: MCA left and right, ACA
 // left and right; PCA left and right, brainstem left and right. Their
 // coefficients hold through one integration step's iteration.
@@ -364,8 +371,11 @@ struct CirculationModel::TerritoryLanes {
        {seg::kPcaL, seg::kPcaR, seg::kBrainstemL, seg::kBrainstemR}}};
   std::array<Lanes, kGroups> k, downstream, s, extra, wInverse, r;
   Lanes f;
-  // Set before each solution: the inflow pressures and the extra outflows.
-  std::array<Lanes, kGroups> pin, qextra;
+  // Set before each solution: the inflow pressures, the extra outflows and
+  // the velocities of the last solution (replaced by the new ones).
+  std::array<Lanes, kGroups> pin, qextra, v;
+  // Results: bed flow per unit weight is bed x wInverse.
+  std::array<Lanes, kGroups> bed, q, p;
 };
 
 void CirculationModel::GatherTerritories(TerritoryLanes& t, float icp) const {
@@ -383,49 +393,40 @@ void CirculationModel::GatherTerritories(TerritoryLanes& t, float icp) const {
   t.f = Splat(heart.conductanceFactor);
 }
 
-void CirculationModel::SolveTerritories(const TerritoryLanes& t) {
-  const std::array<Lanes, TerritoryLanes::kGroups>& pin = t.pin;
-  const std::array<Lanes, TerritoryLanes::kGroups>& qextra = t.qextra;
-  constexpr int kGroups = TerritoryLanes::kGroups;
-  std::array<Lanes, kGroups> loss, head, bed, q, h;
-  std::array<LaneMask, kGroups> active;
-  for (int g = 0; g < kGroups; ++g) {
-    Lanes v0;
-    for (int l = 0; l < 4; ++l) v0[l] = velocity[t.segment[g][l]];
-    loss[g] = BernoulliLanes(ClampLanes(v0, Splat(-60.0f), Splat(600.0f)));
-    head[g] = pin[g] - t.downstream[g];
-    bed[g] = q[g] = h[g] = Splat(0.0f);
-    active[g] = LaneMask{-1, -1, -1, -1};
+void CirculationModel::SolveTerritoryLanes(TerritoryLanes& t) {
+  SolveTerritoryGroup(t, 0);
+  SolveTerritoryGroup(t, 1);
+}
+
+// One group of four territories. Each lane leaves the loop as the scalar
+// rule does: it keeps the values of its converging pass, and its loss stays
+// where it was; the groups are solved apart, which changes no lane.
+inline void CirculationModel::SolveTerritoryGroup(TerritoryLanes& t, int g) {
+  const Lanes k = t.k[g], extra = t.qextra[g], compliance = t.extra[g], s = t.s[g];
+  Lanes loss = BernoulliLanes(ClampLanes(t.v[g], Splat(-60.0f), Splat(600.0f)));
+  const Lanes head = t.pin[g] - t.downstream[g];
+  // The first pass, with every lane active.
+  Lanes bed = ClampLanes(k * MaxLanes(head - loss, Splat(0.0f)), Splat(0.0f), Splat(20.0f));
+  Lanes q = bed + extra + compliance;
+  Lanes h = s * q;
+  Lanes lossNew = BernoulliLanes(h);
+  LaneMask active = ~(AbsLanes(lossNew - loss) < Splat(0.1f));
+  loss = Select(active, (lossNew + loss) * Splat(0.5f), loss);
+  for (int pass = 1; pass < 6 && AnyLane(active); ++pass) {
+    const Lanes bedNew = ClampLanes(k * MaxLanes(head - loss, Splat(0.0f)), Splat(0.0f), Splat(20.0f));
+    const Lanes qNew = bedNew + extra + compliance;
+    const Lanes hNew = s * qNew;
+    lossNew = BernoulliLanes(hNew);
+    bed = Select(active, bedNew, bed);
+    q = Select(active, qNew, q);
+    h = Select(active, hNew, h);
+    active = active & ~(AbsLanes(lossNew - loss) < Splat(0.1f));
+    loss = Select(active, (lossNew + loss) * Splat(0.5f), loss);
   }
-  // Each lane leaves the loop as the scalar rule does: it keeps the values
-  // of its converging pass, and its loss stays where it was.
-  for (int pass = 0; pass < 6 && AnyLane(active[0] | active[1]); ++pass) {
-    for (int g = 0; g < kGroups; ++g) {
-      const Lanes driving = MaxLanes(head[g] - loss[g], Splat(0.0f));
-      const Lanes bedNew = ClampLanes(t.k[g] * driving, Splat(0.0f), Splat(20.0f));
-      const Lanes qNew = bedNew + qextra[g] + t.extra[g];
-      const Lanes hNew = t.s[g] * qNew;
-      const Lanes lossNew = BernoulliLanes(hNew);
-      bed[g] = Select(active[g], bedNew, bed[g]);
-      q[g] = Select(active[g], qNew, q[g]);
-      h[g] = Select(active[g], hNew, h[g]);
-      const LaneMask converged = AbsLanes(lossNew - loss[g]) < Splat(0.1f);
-      active[g] = active[g] & ~converged;
-      loss[g] = Select(active[g], (lossNew + loss[g]) * Splat(0.5f), loss[g]);
-    }
-  }
-  for (int g = 0; g < kGroups; ++g) {
-    const Lanes bedOut = bed[g] * t.wInverse[g];
-    const Lanes vOut = ClampLanes(h[g], Splat(-500.0f), Splat(500.0f));
-    const Lanes pOut = ClampLanes(pin[g] - loss[g] - q[g] * t.r[g] * t.f, Splat(0.0f), Splat(350.0f));
-    for (int l = 0; l < 4; ++l) {
-      const int i = t.segment[g][l];
-      bedFlow[i] = bedOut[l];
-      flow[i] = q[g][l];
-      velocity[i] = vOut[l];
-      pressure[i] = pOut[l];
-    }
-  }
+  t.bed[g] = bed;
+  t.q[g] = q;
+  t.v[g] = ClampLanes(h, Splat(-500.0f), Splat(500.0f));
+  t.p[g] = ClampLanes(t.pin[g] - loss - q * t.r[g] * t.f, Splat(0.0f), Splat(350.0f));
 }
 
 void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextra) {
@@ -435,98 +436,287 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   GatherTerritories(t, pext);
   t.pin = {Splat(pin), Splat(pin)};
   t.qextra = {Splat(qextra), Splat(qextra)};
-  SolveTerritories(t);
+  t.v = {Splat(velocity[i]), Splat(velocity[i])};
+  SolveTerritoryLanes(t);
+  bedFlow[i] = (t.bed[0] * t.wInverse[0])[0];
+  flow[i] = t.q[0][0];
+  velocity[i] = t.v[0][0];
+  pressure[i] = t.p[0][0];
 }
 
 [[gnu::flatten]] void CirculationModel::IterateCerebralNetwork() {
   const int acoaType = pathology.acoaType;
   const float icp = cerebral.icp;
   const float vs = velocityScale;
+  using seg::kIcaL, seg::kIcaR;
+  const Lanes kZero = Splat(0.0f);
+  const LaneMask kAll = {-1, -1, -1, -1}, kLow = {-1, -1, 0, 0};
+
+  // Everything the passes exchange lives in lanes and locals and is written
+  // back once after the last pass; a pass reads exactly the values the
+  // arrays would hold at that point.
 
   // Tone, closing pressures, resistances, compliance flows and the ICP hold
   // through the iteration, so the territories' coefficients are gathered once.
-  TerritoryLanes territories;
-  GatherTerritories(territories, icp);
-  const VertebralConstants vertebral = VertebralConstantsNow();
+  TerritoryLanes t;
+  GatherTerritories(t, icp);
+  for (int g = 0; g < TerritoryLanes::kGroups; ++g) {
+    for (int l = 0; l < 4; ++l) t.v[g][l] = velocity[t.segment[g][l]];
+  }
+  Lanes mcaP = {pressure[seg::kMcaL], pressure[seg::kMcaR], 0.0f, 0.0f};  // the shunts read them
+  const Lanes mcaScale = {pathology.mcaGrade[0] == 0 ? vs : 1.0f, pathology.mcaGrade[1] == 0 ? vs : 1.0f,
+                          1.0f, 1.0f};  // x 1 leaves the bits alone
+  const LaneMask avmOn = {pathology.avmActive[0] ? -1 : 0, pathology.avmActive[1] ? -1 : 0, 0, 0};
+  const Lanes avmShunt = {pathology.avmShunt[0], pathology.avmShunt[1], 0.0f, 0.0f};
 
-  pass_ = 0;
+  // Terminal ICA nodes in lanes 0 and 1 (18, 19); the velocities they read,
+  // u, hold the cervical sites (28, 29) in lanes 0 and 1 and the siphons
+  // (32, 33) in lanes 2 and 3.
+  const Lanes cca = {pressure[seg::kCcaL], pressure[seg::kCcaR], 0.0f, 0.0f};
+  const Lanes icaR = {resistance[kIcaL], resistance[kIcaR], resistance[seg::kSiphonL],
+                      resistance[seg::kSiphonR]};
+  const LaneMask siphonOn = {pathology.siphonGrade[0] > 0 ? -1 : 0, pathology.siphonGrade[1] > 0 ? -1 : 0, 0,
+                             0};
+  const Lanes icaS = {velocityFactor[seg::kIcaSite1L], velocityFactor[seg::kIcaSite1R],
+                      velocityFactor[seg::kSiphonL], velocityFactor[seg::kSiphonR]};
+  Lanes icaU = {velocity[seg::kIcaSite1L], velocity[seg::kIcaSite1R], velocity[seg::kSiphonL],
+                velocity[seg::kSiphonR]};
+  Lanes icaP = {pressure[kIcaL], pressure[kIcaR], 0.0f, 0.0f};
+  Lanes icaStep = Splat(1.0f);
+  Lanes siteP = kZero;
+  Lanes icaQ = {flow[kIcaL], flow[kIcaR], flow[kIcaL], flow[kIcaR]};  // of the last balance
+  Lanes siteQ = icaQ;                                                 // the sites were computed from
+
+  // Distal A1 nodes and the basilar top in lanes {36, 37, 20, 20}; an
+  // absent A1 keeps its node.
+  const LaneMask junctionOn = {acoaType != 4 ? -1 : 0, acoaType != 5 ? -1 : 0, -1, -1};
+  const Lanes junctionS = {velocityFactor[seg::kA1L], velocityFactor[seg::kA1R],
+                           velocityFactor[seg::kBasilar], velocityFactor[seg::kBasilar]};
+  const Lanes junctionR = {resistance[seg::kA1L], resistance[seg::kA1R], resistance[seg::kBasilar],
+                           resistance[seg::kBasilar]};
+  Lanes junctionP = {pressure[seg::kA1L], pressure[seg::kA1R], pressure[seg::kBasilar],
+                     pressure[seg::kBasilar]};
+  Lanes junctionStep = Splat(1.0f);
+  Lanes junctionQ = {flow[seg::kA1L], flow[seg::kA1R], flow[seg::kBasilar], flow[seg::kBasilar]};
+  Lanes p21 = Splat(pressure[seg::kConfluence]);
+
+  // Links and the balance.
+  const bool acoaOpen = !(resistance[seg::kAcoa] >= 1000.0f);
+  const bool pcoaOpenL = !(resistance[seg::kPcoaL] >= 1000.0f);
+  const bool pcoaOpenR = !(resistance[seg::kPcoaR] >= 1000.0f);
+  const float gAcoa = inertiaGain[seg::kAcoa], rAcoa = resistance[seg::kAcoa];
+  const float gPcoaL = inertiaGain[seg::kPcoaL], rPcoaL = resistance[seg::kPcoaL];
+  const float gPcoaR = inertiaGain[seg::kPcoaR], rPcoaR = resistance[seg::kPcoaR];
+  float qAcoa = flow[seg::kAcoa], qPcoaL = flow[seg::kPcoaL], qPcoaR = flow[seg::kPcoaR];
+  const float qOphtL = flow[seg::kOphtL], qOphtR = flow[seg::kOphtR];
+  float q18 = flow[kIcaL], q19 = flow[kIcaR], q36 = flow[seg::kA1L], q37 = flow[seg::kA1R];
+  float q20 = flow[seg::kBasilar], q22 = flow[seg::kP1L], q23 = flow[seg::kP1R];
+
+  // The vertebral split: what it reads besides the demand is fixed, and
+  // only the confluence pressure goes back into the passes.
+  const VertebralConstants vc = VertebralConstantsNow();
+  const bool bothOccluded = vc.leftOccluded && vc.rightOccluded;
+  float ql = 0.0f, qr = 0.0f, il = 0.0f, ir = 0.0f;
+  auto estimate = [&]() {
+    const float ul = vc.a * ql;
+    const float ur = vc.b * qr;
+    const float lossL = std::copysign(MaxF(4.0f * ul * ul - 0.5f, 0.0f), ul);
+    const float lossR = std::copysign(MaxF(4.0f * ur * ur - 0.5f, 0.0f), ur);
+    il = MaxF(vc.p8 - lossL - vc.rl * ul, 0.0f);
+    ir = MaxF(vc.p9 - lossR - vc.rr * ur, 0.0f);
+  };
+  // With both occluded: the confluence's step and its last move (moved,
+  // and moved down) in every lane.
+  Lanes occlusionStep = Splat(occlusionStep_);
+  LaneMask occlusionMoved = occlusionLastMove_ != 0 ? kAll : ~kAll;
+  LaneMask occlusionDown = occlusionLastMove_ < 0 ? kAll : ~kAll;
+  Lanes confluenceBefore = kZero, confluenceDemand = kZero;
+
+  int pass = 0;
+  LaneMask passLanes = {0, 0, 0, 0};  // the pass count in lanes: no branch on it
+  bool unconverged = false;
   do {
-    unconverged_ = false;
+    const LaneMask halve = passLanes >= LaneMask{6, 6, 6, 6};
+    passLanes += LaneMask{1, 1, 1, 1};
 
-    // The five damped nodes: terminal ICAs, distal A1s (an absent A1 keeps
-    // its node) and the basilar top, which reads only last pass's values.
-    float before = pressure[seg::kIcaL];
-    UpdateStenoticNode(seg::kIcaL, pressure[seg::kCcaL], velocity[seg::kIcaSite1L]);
-    DampedNode(seg::kIcaL, before, kNode18);
-    before = pressure[seg::kIcaR];
-    UpdateStenoticNode(seg::kIcaR, pressure[seg::kCcaR], velocity[seg::kIcaSite1R]);
-    DampedNode(seg::kIcaR, before, kNode19);
-    if (acoaType != 4) {
-      before = pressure[seg::kA1L];
-      UpdateJunctionNode(seg::kA1L, pressure[seg::kIcaL]);
-      DampedNode(seg::kA1L, before, kNode36);
+    // Terminal ICAs from last pass's cervical and siphon velocities;
+    // 4 x (u / 100)^2 as in BernoulliLanes.
+    const Lanes m = icaU / Splat(100.0f);
+    const Lanes square = icaU / Splat(25.0f) * m;
+    const Lanes linear = icaR * m;
+    const Lanes d = MinLanes(MaxLanes(cca - square - linear, kZero), Splat(350.0f));
+    siteP = d;
+    const Lanes siphonSquare = __builtin_shufflevector(square, square, 2, 3, 2, 3);
+    const Lanes siphonLinear = __builtin_shufflevector(linear, linear, 2, 3, 2, 3);
+    const Lanes narrowed = Select(siphonOn, d - siphonSquare - MaxLanes(siphonLinear, kZero), d);
+    LaneMask moved = DampLanes(icaP, MaxLanes(narrowed, kZero), icaStep, kLow, halve);
+
+    // A1 nodes and the basilar top from the flows of the last balance.
+    const Lanes junctionPin = __builtin_shufflevector(icaP, p21, 0, 1, 4, 5);
+    const Lanes v = junctionS * junctionQ;
+    const Lanes b = v / Splat(100.0f);
+    const Lanes loss = MaxLanes(v / Splat(25.0f) * b - Splat(1.0f), kZero);
+    const Lanes junction = MaxLanes(junctionPin - CopySignLanes(loss, b) - junctionR * b, kZero);
+    moved |= DampLanes(junctionP, junction, junctionStep, junctionOn, halve);
+    // pa, pb in lanes 2 and 3.
+    Lanes anterior;
+    if (acoaType == 4) {
+      anterior = __builtin_shufflevector(icaP, junctionP, 0, 1, 5, 5);
+    } else if (acoaType == 5) {
+      anterior = __builtin_shufflevector(icaP, junctionP, 0, 1, 4, 4);
+    } else {
+      anterior = __builtin_shufflevector(icaP, junctionP, 0, 1, 4, 5);
     }
-    if (acoaType != 5) {
-      before = pressure[seg::kA1R];
-      UpdateJunctionNode(seg::kA1R, pressure[seg::kIcaR]);
-      DampedNode(seg::kA1R, before, kNode37);
-    }
-    before = pressure[seg::kBasilar];
-    UpdateJunctionNode(seg::kBasilar, pressure[seg::kConfluence]);
-    DampedNode(seg::kBasilar, before, kNode20);
-    float pa = pressure[seg::kA1L];
-    float pb = pressure[seg::kA1R];
-    if (acoaType == 4) pa = pb = pressure[seg::kA1R];
-    if (acoaType == 5) pa = pb = pressure[seg::kA1L];
+    const float p18 = icaP[0], p19 = icaP[1], p20 = junctionP[2], pa = anterior[2], pb = anterior[3];
 
     // The eight territories; the MCAs lose the arteriovenous shunts.
-    const float shuntL = pathology.avmActive[0] ? (pressure[seg::kMcaL] - icp) * pathology.avmShunt[0] : 0.0f;
-    const float shuntR = pathology.avmActive[1] ? (pressure[seg::kMcaR] - icp) * pathology.avmShunt[1] : 0.0f;
-    const float p20 = pressure[seg::kBasilar];
-    const float p21 = pressure[seg::kConfluence];
-    territories.pin = {Lanes{pressure[seg::kIcaL], pressure[seg::kIcaR], pa, pb}, Lanes{p20, p20, p21, p21}};
-    territories.qextra = {Lanes{shuntL, shuntR, 0.0f, 0.0f}, Splat(0.0f)};
-    SolveTerritories(territories);
-    if (pathology.mcaGrade[0] == 0) velocity[seg::kMcaL] *= vs;
-    if (pathology.mcaGrade[1] == 0) velocity[seg::kMcaR] *= vs;
+    t.pin = {anterior, __builtin_shufflevector(junctionP, p21, 2, 2, 4, 4)};
+    t.qextra = {Select(avmOn, (mcaP - Splat(icp)) * avmShunt, kZero), kZero};
+    SolveTerritoryLanes(t);
+    mcaP = t.p[0];
+    t.v[0] *= mcaScale;
+    const float q34 = t.q[0][0], q35 = t.q[0][1], q40 = t.q[0][2], q41 = t.q[0][3];
+    const float q24 = t.q[1][0], q25 = t.q[1][1], q46 = t.q[1][2], q47 = t.q[1][3];
 
-    // ACoA and A1 flows.
-    UpdateRelaxedLink(seg::kAcoa, pb, pa);  // positive from right to left
+    // ACoA and A1 flows; positive ACoA flow runs from right to left.
+    qAcoa = acoaOpen ? qAcoa + gAcoa * ((pb - pa) / rAcoa - qAcoa) : 0.0f;
     if (acoaType == 4) {
-      flow[seg::kA1L] = 0.0f;
-      flow[seg::kA1R] = flow[seg::kAcaL] + flow[seg::kAcaR];
+      q36 = 0.0f;
+      q37 = q40 + q41;
     } else if (acoaType == 5) {
-      flow[seg::kA1R] = 0.0f;
-      flow[seg::kA1L] = flow[seg::kAcaL] + flow[seg::kAcaR];
+      q37 = 0.0f;
+      q36 = q40 + q41;
     } else {
-      flow[seg::kA1L] = flow[seg::kAcaL] - flow[seg::kAcoa];
-      flow[seg::kA1R] = flow[seg::kAcaR] + flow[seg::kAcoa];
+      q36 = q40 - qAcoa;
+      q37 = q41 + qAcoa;
     }
 
-    // ICA sites, from the ICA flow of the last balance; the cervical and
-    // siphon sites feed the next pass's stenotic node.
-    velocity[seg::kIcaL] = velocityFactor[seg::kIcaL] * flow[seg::kIcaL] * vs;
-    velocity[seg::kIcaR] = velocityFactor[seg::kIcaR] * flow[seg::kIcaR] * vs;
-    velocity[seg::kIcaSite1L] = velocityFactor[seg::kIcaSite1L] * flow[seg::kIcaL];
-    velocity[seg::kIcaSite2L] = velocityFactor[seg::kIcaSite2L] * flow[seg::kIcaL];
-    velocity[seg::kSiphonL] = velocityFactor[seg::kSiphonL] * flow[seg::kIcaL];
-    velocity[seg::kIcaSite1R] = velocityFactor[seg::kIcaSite1R] * flow[seg::kIcaR];
-    velocity[seg::kIcaSite2R] = velocityFactor[seg::kIcaSite2R] * flow[seg::kIcaR];
-    velocity[seg::kSiphonR] = velocityFactor[seg::kSiphonR] * flow[seg::kIcaR];
+    // ICA sites from the ICA flow of the last balance; the cervical and
+    // siphon sites feed the next pass's nodes.
+    siteQ = icaQ;
+    icaU = icaS * icaQ;
 
     // PCoAs and the flow balance of the circle.
-    UpdateRelaxedLink(seg::kPcoaL, p20, pressure[seg::kIcaL]);
-    UpdateRelaxedLink(seg::kPcoaR, p20, pressure[seg::kIcaR]);
-    flow[seg::kIcaL] = flow[seg::kA1L] + flow[seg::kMcaL] - flow[seg::kPcoaL] + flow[seg::kOphtL];
-    flow[seg::kIcaR] = flow[seg::kA1R] + flow[seg::kMcaR] - flow[seg::kPcoaR] + flow[seg::kOphtR];
-    flow[seg::kP1L] = flow[seg::kPcaL] + flow[seg::kPcoaL];
-    flow[seg::kP1R] = flow[seg::kPcaR] + flow[seg::kPcoaR];
-    flow[seg::kBasilar] = flow[seg::kP1L] + flow[seg::kP1R];
-    const float vertebrobasilarDemand = flow[seg::kBasilar] + flow[seg::kBrainstemL] + flow[seg::kBrainstemR];
-    unconverged_ |= !SplitVertebralFlow(vertebral, vertebrobasilarDemand);
+    qPcoaL = pcoaOpenL ? qPcoaL + gPcoaL * ((p20 - p18) / rPcoaL - qPcoaL) : 0.0f;
+    qPcoaR = pcoaOpenR ? qPcoaR + gPcoaR * ((p20 - p19) / rPcoaR - qPcoaR) : 0.0f;
+    q18 = q36 + q34 - qPcoaL + qOphtL;
+    q19 = q37 + q35 - qPcoaR + qOphtR;
+    icaQ = Lanes{q18, q19, q18, q19};
+    q22 = q24 + qPcoaL;
+    q23 = q25 + qPcoaR;
+    q20 = q22 + q23;
+    junctionQ = Lanes{q36, q37, q20, q20};
+    const float vbDemand = q20 + q46 + q47;
 
-    ++pass_;
-  } while (unconverged_ && pass_ < 20);
+    // Vertebral split.
+    bool splitConverged = false;
+    if (bothOccluded) {
+      // The confluence moves against the demand; the direction flips from
+      // pass to pass, so the choices are made on the bits.
+      const Lanes demand4 = Splat(vbDemand);
+      confluenceBefore = p21;
+      confluenceDemand = demand4;
+      const LaneMask moves = AbsLanes(demand4) >= Splat(0.01f);
+      const LaneMask down = demand4 > kZero;
+      // before + (-1 or 1) x step, written as before - step or before + step
+      const Lanes stepped =
+          MinLanes(MaxLanes(p21 - CopySignLanes(occlusionStep, demand4), kZero), Splat(300.0f));
+      p21 = Select(moves, stepped, p21);
+      const LaneMask reverses = moves & occlusionMoved & (down ^ occlusionDown);
+      occlusionStep = Select(reverses, occlusionStep * Splat(0.75f), occlusionStep);
+      occlusionDown = Select(moves, down, occlusionDown);
+      occlusionMoved |= moves;
+      splitConverged = !AnyLane(moves);
+    } else {
+      if (vc.leftOccluded || vc.rightOccluded) {
+        ql = vc.leftOccluded ? 0.0f : vbDemand;
+        qr = vc.leftOccluded ? vbDemand : 0.0f;
+        estimate();
+        il = ir = std::min(il, ir);
+      } else {
+        const float half = vbDemand * 0.5f;
+        float offset = vc.m0;
+        float step = 0.2f;
+        int lastMove = 0;
+        for (int k = 0; k < 40; ++k) {
+          ql = half + offset;
+          qr = half - offset;
+          estimate();
+          const float w = il - ir;
+          if (std::fabs(w) < 0.05f) {
+            splitConverged = true;
+            break;
+          }
+          const int move = w > 0.0f ? 1 : -1;
+          offset += static_cast<float>(move) * step;
+          if (lastMove != 0 && move != lastMove) step *= 0.6f;
+          lastMove = move;
+        }
+      }
+      p21 = Splat((il + ir) * 0.5f);
+    }
+
+    unconverged = AnyLane(moved) || !splitConverged;
+    ++pass;
+  } while (unconverged && pass < 20);
+
+  // Write back what the passes left.
+  pressure[kIcaL] = icaP[0];
+  pressure[kIcaR] = icaP[1];
+  pressure[seg::kIcaSite1L] = siteP[0];
+  pressure[seg::kIcaSite1R] = siteP[1];
+  pressure[seg::kA1L] = junctionP[0];
+  pressure[seg::kA1R] = junctionP[1];
+  pressure[seg::kBasilar] = junctionP[2];
+  pressure[seg::kConfluence] = p21[0];
+  for (int g = 0; g < TerritoryLanes::kGroups; ++g) {
+    const Lanes bedOut = t.bed[g] * t.wInverse[g];
+    for (int l = 0; l < 4; ++l) {
+      const int i = t.segment[g][l];
+      bedFlow[i] = bedOut[l];
+      flow[i] = t.q[g][l];
+      velocity[i] = t.v[g][l];
+      pressure[i] = t.p[g][l];
+    }
+  }
+  flow[seg::kAcoa] = qAcoa;
+  flow[seg::kA1L] = q36;
+  flow[seg::kA1R] = q37;
+  flow[seg::kPcoaL] = qPcoaL;
+  flow[seg::kPcoaR] = qPcoaR;
+  flow[kIcaL] = q18;
+  flow[kIcaR] = q19;
+  flow[seg::kP1L] = q22;
+  flow[seg::kP1R] = q23;
+  flow[seg::kBasilar] = q20;
+  velocity[kIcaL] = velocityFactor[kIcaL] * siteQ[0] * vs;
+  velocity[kIcaR] = velocityFactor[kIcaR] * siteQ[1] * vs;
+  velocity[seg::kIcaSite1L] = icaU[0];
+  velocity[seg::kIcaSite1R] = icaU[1];
+  velocity[seg::kIcaSite2L] = velocityFactor[seg::kIcaSite2L] * siteQ[0];
+  velocity[seg::kIcaSite2R] = velocityFactor[seg::kIcaSite2R] * siteQ[1];
+  velocity[seg::kSiphonL] = icaU[2];
+  velocity[seg::kSiphonR] = icaU[3];
+  if (bothOccluded) {
+    flow[seg::kConfluence] = confluenceDemand[0];
+    pressure[seg::kVaL] = pressure[seg::kVaR] = pressure[seg::kVa2L] = pressure[seg::kVa2R] =
+        confluenceBefore[0];
+    for (int i : {seg::kVaL, seg::kVaR, seg::kVa2L, seg::kVa2R}) {
+      flow[i] = 0.0f;
+      velocity[i] = 0.0f;
+    }
+    occlusionStep_ = occlusionStep[0];
+    occlusionLastMove_ = occlusionMoved[0] == 0 ? 0 : (occlusionDown[0] != 0 ? -1 : 1);
+  } else {
+    flow[seg::kVaL] = flow[seg::kVa2L] = ql;
+    flow[seg::kVaR] = flow[seg::kVa2R] = qr;
+    velocity[seg::kVaL] = ql * velocityFactor[seg::kVaL];
+    velocity[seg::kVaR] = qr * velocityFactor[seg::kVaR];
+    velocity[seg::kVa2L] = ql * velocityFactor[seg::kVa2L];
+    velocity[seg::kVa2R] = qr * velocityFactor[seg::kVa2R];
+    pressure[seg::kVaL] = pressure[seg::kVa2L] = il;
+    pressure[seg::kVaR] = pressure[seg::kVa2R] = ir;
+  }
 
   // What no pass reads back: display pressures and the velocities of the
   // final flows.
@@ -560,10 +750,10 @@ void CirculationModel::IntegrationStep(int step) {
   // 1. Heart, aorta, systemic bed, lower body, venous return, valves.
   HeartStep();
 
-  // 2. Collateral flows from the previous step; fresh step sizes.
+  // 2. Collateral flows from the previous step; fresh step sizes (the
+  // damped nodes' are set by the iteration).
   const float cl = (pressure[seg::kOphtL] - pressure[seg::kEcaL]) * heart.collateralConductance[0];
   const float cr = (pressure[seg::kOphtR] - pressure[seg::kEcaR]) * heart.collateralConductance[1];
-  nodeStep_.fill(1.0f);
   occlusionStep_ = 0.5f;
   occlusionLastMove_ = 0;
 
