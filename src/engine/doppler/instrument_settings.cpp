@@ -1,5 +1,6 @@
 #include "doppler/instrument_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -68,7 +69,6 @@ InstrumentEvents InitializeInstrument(DopplerSettings& settings, InstrumentPanel
   settings.inputGain = 16;
   settings.decimation = 1;
   FormatPowerLabel(settings.outputPower, panel.powerLabel);
-  panel.geometry.leftEdge = 96;
   if (!panel.depthDisplayed) {
     // The first depth: one step deeper from the construction depth, checked
     // against the period the instrument had before any PRF was applied.
@@ -224,32 +224,14 @@ InstrumentEvents SetInstrumentStyle(DopplerSettings& settings, InstrumentPanel& 
   // The new style's audio slider takes the position of the one shown before.
   panel.audioSlider[static_cast<std::size_t>(style)] = panel.audioSlider[static_cast<std::size_t>(previous)];
 
-  StyleGeometry& g = panel.geometry;
-  g.verticalStretch = 1.0f;
   settings.prf = 7000;
   panel.depthStepTenths = 20;
-  g.leftEdge = 96;
-  g.top = 2;
-  g.outlineShown = true;
+  panel.placement = {1, 76};
   if (style == 1) {
-    g.verticalStretch = 1.75f;
     panel.depthStepTenths = 30;
     settings.prf = 5000;
-    g.leftEdge = 12;
-    g.top = 8;
-    g.displayWidth = 280;
-    g.rightEdge = 292;
     settings.zeroOffset = -20;
-    g.colourStyle = 1;
-    g.outlineShown = false;
-    g.windowX = 1;
-    g.windowY = 64;
-  } else {
-    g.displayWidth = 0;
-    g.rightEdge = 0;
-    g.colourStyle = 0;
-    g.windowX = 1;
-    g.windowY = 76;
+    panel.placement = {1, 64};
   }
   InstrumentEvents events = SetPrf(settings, panel, 0);
   RefreshInstrumentTexts(settings, panel);
@@ -280,11 +262,7 @@ void RefreshInstrumentTexts(const DopplerSettings& settings, InstrumentPanel& pa
   FormatPowerLabel(settings.outputPower, panel.powerLabel);
   panel.frequencyLabel.Format("%.1fMHz", settings.transmitFrequency / 1000.0);
   // The gauge runs from 15 mm at its left; 4 tenths of a millimetre per pixel.
-  const int left = panel.geometry.leftEdge;
-  int x = left + (tenths - 150) / 4;
-  if (x < left + 40) x = left + 40;
-  if (x > left + 192) x = left + 192;
-  panel.gaugeMarkerX = x;
+  panel.gaugeMarkerOffset = std::clamp((tenths - 150) / 4, 40, 192);
 }
 
 bool AdvanceWarningCountdown(InstrumentPanel& panel) {

@@ -83,17 +83,12 @@ struct InstrumentEvents {
   void Merge(const InstrumentEvents& later);
 };
 
-// The display geometry and colour choices an instrument style sets.
-struct StyleGeometry {
-  float verticalStretch = 1.0f;
-  int leftEdge = 96;
-  int top = 2;
-  int displayWidth = 0;  // columns; 0 = taken from the window's width by the layout
-  int rightEdge = 0;     // 0 = taken from the window's width by the layout
-  int colourStyle = 0;   // 0 "Color", 1 "Grayscale", 2 "Inv. Grayscale", 3 "Inv. Color"
-  bool outlineShown = true;
-  int windowX = 1;
-  int windowY = 76;
+// Where an instrument style places the window. The display's own geometry,
+// colour style and outline for each style belong to the spectral display
+// (SpectralDisplay::ApplyInstrumentStyle).
+struct WindowPlacement {
+  int x = 1;
+  int y = 76;
 };
 
 // The instrument panel's state beside the settings.
@@ -104,12 +99,12 @@ struct InstrumentPanel {
   model::FixedText<16> depthText;  // " 48 ": whole millimetres and a space
   model::FixedText<16> powerLabel{"TIC 1.0"};
   model::FixedText<16> frequencyLabel{"2.0MHz"};
-  int gaugeMarkerX = 0;                    // 'ZaVadevud' depth gauge marker, window x
+  int gaugeMarkerOffset = 40;  // 'ZaVadevud' depth gauge marker, x right of the display's left edge
   std::array<int, 2> audioSlider{50, 50};  // per style, 0..100
   bool muted = false;
   int warningCountdown = 0;  // display batches until the depth - PRF window hides
   DepthPrfWarning shownWarning = DepthPrfWarning::kNone;
-  StyleGeometry geometry;
+  WindowPlacement placement;
 };
 
 // ---- Operations ----

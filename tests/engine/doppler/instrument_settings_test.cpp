@@ -59,8 +59,6 @@ TEST_F(InstrumentSettingsTest, InitialisationStartsAt48MmAndPrf7000) {
   EXPECT_EQ(panel.frequencyLabel, "2.0MHz");
   EXPECT_EQ(panel.depthStepTenths, 20);
   EXPECT_EQ(panel.audioSlider[0], 50);
-  EXPECT_EQ(panel.geometry.leftEdge, 96);
-  EXPECT_EQ(panel.geometry.colourStyle, 0);
   EXPECT_EQ(initEvents.warning, DepthPrfWarning::kNone);
   EXPECT_EQ(initEvents.depthReport, 0);
   // A second initialisation keeps the depth already shown.
@@ -235,23 +233,16 @@ TEST_F(InstrumentSettingsTest, ZaVadevudStyleAndItsPrfButtons) {
   EXPECT_EQ(settings.prfPeriodUs, 200);
   EXPECT_EQ(settings.zeroOffset, -20);
   EXPECT_EQ(panel.depthStepTenths, 30);
-  EXPECT_FLOAT_EQ(panel.geometry.verticalStretch, 1.75f);
-  EXPECT_EQ(panel.geometry.leftEdge, 12);
-  EXPECT_EQ(panel.geometry.top, 8);
-  EXPECT_EQ(panel.geometry.displayWidth, 280);
-  EXPECT_EQ(panel.geometry.rightEdge, 292);
-  EXPECT_EQ(panel.geometry.colourStyle, 1);
-  EXPECT_FALSE(panel.geometry.outlineShown);
-  EXPECT_EQ(panel.geometry.windowY, 64);
+  EXPECT_EQ(panel.placement.y, 64);
   EXPECT_EQ(AudioVolume(settings, panel), 80);  // the slider position came across
 
-  // Depth in 3 mm steps; the gauge marker follows, within left + 40..192.
+  // Depth in 3 mm steps; the gauge marker follows, 40..192 right of the display's left edge.
   SetDepthStep(settings, panel, +1, true);
   EXPECT_EQ(DisplayedDepthTenths(settings.depth) / 10 % 3, 0);
-  EXPECT_EQ(panel.gaugeMarkerX, 12 + (DisplayedDepthTenths(settings.depth) - 150) / 4);
+  EXPECT_EQ(panel.gaugeMarkerOffset, (DisplayedDepthTenths(settings.depth) - 150) / 4);
   settings.depth = 10;
   RefreshInstrumentTexts(settings, panel);
-  EXPECT_EQ(panel.gaugeMarkerX, 12 + 40);
+  EXPECT_EQ(panel.gaugeMarkerOffset, 40);
 
   SelectZaVadevudPrf(settings, panel, true);
   EXPECT_EQ(settings.prf, 10000);
@@ -263,10 +254,7 @@ TEST_F(InstrumentSettingsTest, ZaVadevudStyleAndItsPrfButtons) {
   SetInstrumentStyle(settings, panel, 0);
   EXPECT_EQ(settings.prf, 7000);
   EXPECT_EQ(panel.depthStepTenths, 20);
-  EXPECT_EQ(panel.geometry.leftEdge, 96);
-  EXPECT_EQ(panel.geometry.colourStyle, 0);
-  EXPECT_TRUE(panel.geometry.outlineShown);
-  EXPECT_EQ(panel.geometry.windowY, 76);
+  EXPECT_EQ(panel.placement.y, 76);
   EXPECT_EQ(settings.zeroOffset, -20);  // the generic style keeps the baseline
 }
 
