@@ -2,7 +2,9 @@
 # Sourced, not executed.
 
 sonavi_build_packages=(cmake g++ ninja-build pkg-config libsdl2-dev)
-sonavi_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev)
+sonavi_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev clang-format)
+# The fuzz targets are built with clang and its libFuzzer runtime.
+sonavi_fuzz_packages=(clang libclang-rt-14-dev)
 
 # Installs every named package that dpkg does not report as installed.
 sonavi_ensure_packages() {
