@@ -416,6 +416,8 @@ class CirculationModel {
   VertebralConstants VertebralConstantsNow() const;
   bool SplitVertebralFlow(const VertebralConstants& constants, float flowDemand);
   bool SplitWithBothOccluded(float flowDemand);
+  void StoreVertebralFlows(float ql, float qr, float il, float ir);
+  void StoreOccludedVertebrals(float confluenceBefore);
   void WriteOutputRecord(ModelSample& out);
 
   SharedRandom* random_;

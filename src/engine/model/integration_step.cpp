@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #if defined(__SSE__)
 #include <emmintrin.h>
 #endif
@@ -46,18 +45,6 @@ inline float MinF(float a, float hi) {
   return std::min(a, hi);
 }
 #endif
-
-// c ? a : b without a branch.
-inline float SelectFloat(bool c, float a, float b) {
-  std::uint32_t ia, ib;
-  std::memcpy(&ia, &a, 4);
-  std::memcpy(&ib, &b, 4);
-  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(c);
-  const std::uint32_t r = (ia & mask) | (ib & ~mask);
-  float out;
-  std::memcpy(&out, &r, 4);
-  return out;
-}
 
 // Four territories side by side. Every lane does exactly the scalar rule's
 // IEEE operations in the scalar order, so the results are the same bits.
@@ -115,6 +102,67 @@ inline Lanes CopySignLanes(Lanes magnitude, Lanes sign) {
   const LaneMask kSignBit = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
   return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(magnitude) & ~kSignBit) |
                                  (reinterpret_cast<LaneMask>(sign) & kSignBit));
+}
+
+// Both vertebral arteries occluded: the confluence pressure p moves by the
+// step against the sign of the demand (within 0..300), and the step shrinks
+// by 0.75 whenever the move reverses the last one. Four equal lanes, so the
+// direction, which flips from pass to pass, costs no branch. Returns the
+// lanes that moved.
+inline LaneMask MoveConfluence(Lanes demand, Lanes& p, Lanes& step, LaneMask& movedBefore,
+                               LaneMask& movedDown) {
+  const LaneMask moves = AbsLanes(demand) >= Splat(0.01f);
+  const LaneMask down = demand > Splat(0.0f);
+  // before + (-1 or 1) x step, written as before - step or before + step
+  const Lanes stepped = MinLanes(MaxLanes(p - CopySignLanes(step, demand), Splat(0.0f)), Splat(300.0f));
+  p = Select(moves, stepped, p);
+  const LaneMask reverses = moves & movedBefore & (down ^ movedDown);
+  step = Select(reverses, step * Splat(0.75f), step);
+  movedDown = Select(moves, down, movedDown);
+  movedBefore |= moves;
+  return moves;
+}
+
+// One or two open vertebral arteries: the flows that give both routes the
+// same confluence pressure, and the two confluence estimates il, ir.
+// Returns true when the split converged.
+template <typename Constants>
+inline bool SolveVertebralSplit(const Constants& c, float demand, float& ql, float& qr, float& il,
+                                float& ir) {
+  // Confluence pressure reached through each vertebral artery.
+  auto estimate = [&]() {
+    const float ul = c.a * ql;
+    const float ur = c.b * qr;
+    const float lossL = std::copysign(MaxF(4.0f * ul * ul - 0.5f, 0.0f), ul);
+    const float lossR = std::copysign(MaxF(4.0f * ur * ur - 0.5f, 0.0f), ur);
+    il = MaxF(c.p8 - lossL - c.rl * ul, 0.0f);
+    ir = MaxF(c.p9 - lossR - c.rr * ur, 0.0f);
+  };
+  if (c.leftOccluded || c.rightOccluded) {
+    // One route only: it carries the whole demand, and both ends read the
+    // lower of the two estimates.
+    ql = c.leftOccluded ? 0.0f : demand;
+    qr = c.leftOccluded ? demand : 0.0f;
+    estimate();
+    il = ir = std::min(il, ir);
+    return false;
+  }
+  const float half = demand * 0.5f;
+  float m = c.m0;
+  float step = 0.2f;
+  int lastMove = 0;
+  for (int pass = 0; pass < 40; ++pass) {
+    ql = half + m;
+    qr = half - m;
+    estimate();
+    const float w = il - ir;
+    if (std::fabs(w) < 0.05f) return true;
+    const int move = w > 0.0f ? 1 : -1;
+    m += static_cast<float>(move) * step;
+    if (lastMove != 0 && move != lastMove) step *= 0.6f;
+    lastMove = move;
+  }
+  return false;
 }
 
 // Damped node update of the lanes in `on` (the others keep p): a node whose
@@ -239,53 +287,7 @@ CirculationModel::VertebralConstants CirculationModel::VertebralConstantsNow() c
   return c;
 }
 
-bool CirculationModel::SplitVertebralFlow(float flowDemand) {
-  return SplitVertebralFlow(VertebralConstantsNow(), flowDemand);
-}
-
-bool CirculationModel::SplitVertebralFlow(const VertebralConstants& c, float flowDemand) {
-  if (c.leftOccluded && c.rightOccluded) return SplitWithBothOccluded(flowDemand);
-
-  float ql = 0.0f, qr = 0.0f, il = 0.0f, ir = 0.0f;
-  // Confluence pressure reached through each vertebral artery.
-  auto estimate = [&]() {
-    const float ul = c.a * ql;
-    const float ur = c.b * qr;
-    const float lossL = std::copysign(MaxF(4.0f * ul * ul - 0.5f, 0.0f), ul);
-    const float lossR = std::copysign(MaxF(4.0f * ur * ur - 0.5f, 0.0f), ur);
-    il = MaxF(c.p8 - lossL - c.rl * ul, 0.0f);
-    ir = MaxF(c.p9 - lossR - c.rr * ur, 0.0f);
-  };
-
-  bool converged = false;
-  if (c.leftOccluded || c.rightOccluded) {
-    // One route only: it carries the whole demand, and both ends read the
-    // lower of the two estimates.
-    ql = c.leftOccluded ? 0.0f : flowDemand;
-    qr = c.leftOccluded ? flowDemand : 0.0f;
-    estimate();
-    il = ir = std::min(il, ir);
-  } else {
-    const float half = flowDemand * 0.5f;
-    float m = c.m0;
-    float step = 0.2f;
-    int lastMove = 0;
-    for (int pass = 0; pass < 40; ++pass) {
-      ql = half + m;
-      qr = half - m;
-      estimate();
-      const float w = il - ir;
-      if (std::fabs(w) < 0.05f) {
-        converged = true;
-        break;
-      }
-      const int move = w > 0.0f ? 1 : -1;
-      m += static_cast<float>(move) * step;
-      if (lastMove != 0 && move != lastMove) step *= 0.6f;
-      lastMove = move;
-    }
-  }
-
+void CirculationModel::StoreVertebralFlows(float ql, float qr, float il, float ir) {
   flow[seg::kVaL] = flow[seg::kVa2L] = ql;
   flow[seg::kVaR] = flow[seg::kVa2R] = qr;
   velocity[seg::kVaL] = ql * velocityFactor[seg::kVaL];
@@ -294,28 +296,45 @@ bool CirculationModel::SplitVertebralFlow(const VertebralConstants& c, float flo
   velocity[seg::kVa2R] = qr * velocityFactor[seg::kVa2R];
   pressure[seg::kVaL] = pressure[seg::kVa2L] = il;
   pressure[seg::kVaR] = pressure[seg::kVa2R] = ir;
+}
+
+// Both vertebral arteries occluded: no flow, and both read the confluence
+// pressure before its move.
+void CirculationModel::StoreOccludedVertebrals(float confluenceBefore) {
+  pressure[seg::kVaL] = pressure[seg::kVaR] = pressure[seg::kVa2L] = pressure[seg::kVa2R] = confluenceBefore;
+  for (int i : {seg::kVaL, seg::kVaR, seg::kVa2L, seg::kVa2R}) {
+    flow[i] = 0.0f;
+    velocity[i] = 0.0f;
+  }
+}
+
+bool CirculationModel::SplitVertebralFlow(float flowDemand) {
+  return SplitVertebralFlow(VertebralConstantsNow(), flowDemand);
+}
+
+bool CirculationModel::SplitVertebralFlow(const VertebralConstants& c, float flowDemand) {
+  if (c.leftOccluded && c.rightOccluded) return SplitWithBothOccluded(flowDemand);
+  float ql = 0.0f, qr = 0.0f, il = 0.0f, ir = 0.0f;
+  const bool converged = SolveVertebralSplit(c, flowDemand, ql, qr, il, ir);
+  StoreVertebralFlows(ql, qr, il, ir);
   pressure[seg::kConfluence] = (il + ir) * 0.5f;
   return converged;
 }
 
 bool CirculationModel::SplitWithBothOccluded(float flowDemand) {
   // No vertebral inflow: the confluence pressure moves until the demand
-  // that leaves it through the basilar and cerebellar beds is zero. Its
-  // direction flips from pass to pass, so the choices are made on the bits.
+  // that leaves it through the basilar and cerebellar beds is zero.
   flow[seg::kConfluence] = flowDemand;
   const float before = pressure[seg::kConfluence];
-  const bool moves = std::fabs(flowDemand) >= 0.01f;
-  const int move = flowDemand > 0.0f ? -1 : 1;
-  const float moved = MinF(MaxF(before + static_cast<float>(move) * occlusionStep_, 0.0f), 300.0f);
-  pressure[seg::kConfluence] = SelectFloat(moves, moved, before);
-  const bool reverses = moves & (occlusionLastMove_ != 0) & (move != occlusionLastMove_);
-  occlusionStep_ = SelectFloat(reverses, occlusionStep_ * 0.75f, occlusionStep_);
-  occlusionLastMove_ = moves ? move : occlusionLastMove_;
-  pressure[seg::kVaL] = pressure[seg::kVaR] = pressure[seg::kVa2L] = pressure[seg::kVa2R] = before;
-  for (int i : {seg::kVaL, seg::kVaR, seg::kVa2L, seg::kVa2R}) {
-    flow[i] = 0.0f;
-    velocity[i] = 0.0f;
-  }
+  const LaneMask all = {-1, -1, -1, -1};
+  Lanes p = Splat(before), step = Splat(occlusionStep_);
+  LaneMask movedBefore = occlusionLastMove_ != 0 ? all : ~all;
+  LaneMask movedDown = occlusionLastMove_ < 0 ? all : ~all;
+  const bool moves = AnyLane(MoveConfluence(Splat(flowDemand), p, step, movedBefore, movedDown));
+  pressure[seg::kConfluence] = p[0];
+  occlusionStep_ = step[0];
+  occlusionLastMove_ = movedBefore[0] != 0 ? (movedDown[0] != 0 ? -1 : 1) : 0;
+  StoreOccludedVertebrals(before);
   return !moves;
 }
 
@@ -517,14 +536,7 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   const VertebralConstants vc = VertebralConstantsNow();
   const bool bothOccluded = vc.leftOccluded && vc.rightOccluded;
   float ql = 0.0f, qr = 0.0f, il = 0.0f, ir = 0.0f;
-  auto estimate = [&]() {
-    const float ul = vc.a * ql;
-    const float ur = vc.b * qr;
-    const float lossL = std::copysign(MaxF(4.0f * ul * ul - 0.5f, 0.0f), ul);
-    const float lossR = std::copysign(MaxF(4.0f * ur * ur - 0.5f, 0.0f), ur);
-    il = MaxF(vc.p8 - lossL - vc.rl * ul, 0.0f);
-    ir = MaxF(vc.p9 - lossR - vc.rr * ur, 0.0f);
-  };
+
   // With both occluded: the confluence's step and its last move (moved,
   // and moved down) in every lane.
   Lanes occlusionStep = Splat(occlusionStep_);
@@ -611,48 +623,12 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
     // Vertebral split.
     bool splitConverged = false;
     if (bothOccluded) {
-      // The confluence moves against the demand; the direction flips from
-      // pass to pass, so the choices are made on the bits.
-      const Lanes demand4 = Splat(vbDemand);
       confluenceBefore = p21;
-      confluenceDemand = demand4;
-      const LaneMask moves = AbsLanes(demand4) >= Splat(0.01f);
-      const LaneMask down = demand4 > kZero;
-      // before + (-1 or 1) x step, written as before - step or before + step
-      const Lanes stepped =
-          MinLanes(MaxLanes(p21 - CopySignLanes(occlusionStep, demand4), kZero), Splat(300.0f));
-      p21 = Select(moves, stepped, p21);
-      const LaneMask reverses = moves & occlusionMoved & (down ^ occlusionDown);
-      occlusionStep = Select(reverses, occlusionStep * Splat(0.75f), occlusionStep);
-      occlusionDown = Select(moves, down, occlusionDown);
-      occlusionMoved |= moves;
-      splitConverged = !AnyLane(moves);
+      confluenceDemand = Splat(vbDemand);
+      splitConverged =
+          !AnyLane(MoveConfluence(confluenceDemand, p21, occlusionStep, occlusionMoved, occlusionDown));
     } else {
-      if (vc.leftOccluded || vc.rightOccluded) {
-        ql = vc.leftOccluded ? 0.0f : vbDemand;
-        qr = vc.leftOccluded ? vbDemand : 0.0f;
-        estimate();
-        il = ir = std::min(il, ir);
-      } else {
-        const float half = vbDemand * 0.5f;
-        float offset = vc.m0;
-        float step = 0.2f;
-        int lastMove = 0;
-        for (int k = 0; k < 40; ++k) {
-          ql = half + offset;
-          qr = half - offset;
-          estimate();
-          const float w = il - ir;
-          if (std::fabs(w) < 0.05f) {
-            splitConverged = true;
-            break;
-          }
-          const int move = w > 0.0f ? 1 : -1;
-          offset += static_cast<float>(move) * step;
-          if (lastMove != 0 && move != lastMove) step *= 0.6f;
-          lastMove = move;
-        }
-      }
+      splitConverged = SolveVertebralSplit(vc, vbDemand, ql, qr, il, ir);
       p21 = Splat((il + ir) * 0.5f);
     }
 
@@ -699,23 +675,11 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   velocity[seg::kSiphonR] = icaU[3];
   if (bothOccluded) {
     flow[seg::kConfluence] = confluenceDemand[0];
-    pressure[seg::kVaL] = pressure[seg::kVaR] = pressure[seg::kVa2L] = pressure[seg::kVa2R] =
-        confluenceBefore[0];
-    for (int i : {seg::kVaL, seg::kVaR, seg::kVa2L, seg::kVa2R}) {
-      flow[i] = 0.0f;
-      velocity[i] = 0.0f;
-    }
+    StoreOccludedVertebrals(confluenceBefore[0]);
     occlusionStep_ = occlusionStep[0];
     occlusionLastMove_ = occlusionMoved[0] == 0 ? 0 : (occlusionDown[0] != 0 ? -1 : 1);
   } else {
-    flow[seg::kVaL] = flow[seg::kVa2L] = ql;
-    flow[seg::kVaR] = flow[seg::kVa2R] = qr;
-    velocity[seg::kVaL] = ql * velocityFactor[seg::kVaL];
-    velocity[seg::kVaR] = qr * velocityFactor[seg::kVaR];
-    velocity[seg::kVa2L] = ql * velocityFactor[seg::kVa2L];
-    velocity[seg::kVa2R] = qr * velocityFactor[seg::kVa2R];
-    pressure[seg::kVaL] = pressure[seg::kVa2L] = il;
-    pressure[seg::kVaR] = pressure[seg::kVa2R] = ir;
+    StoreVertebralFlows(ql, qr, il, ir);
   }
 
   // What no pass reads back: display pressures and the velocities of the
