@@ -59,8 +59,9 @@ struct FftwTransform {
 
 // The transform is straight-line code whose work does not depend on the
 // values, so it runs in place on its own output without a copy per call.
+template <void (*kSpectrum)(SpectralArray&, SpectralArray&) = ComputeSpectrum>
 void RunSpectrum(SpectralArray& a, SpectralArray& b) {
-  ComputeSpectrum(a, b);
+  kSpectrum(a, b);
   benchmark::DoNotOptimize(a.data());
   benchmark::DoNotOptimize(b.data());
   benchmark::ClobberMemory();
@@ -78,7 +79,9 @@ void BM_FftwComplex128(benchmark::State& state) {
 }
 
 // Batches of each in turn, so that both see the same machine; the counter
-// "ratio" is the fixed-point time over FFTW's.
+// "ratio" is the fixed-point time over FFTW's. The Baseline variant runs the
+// vector code built for plain x86-64, whatever this processor offers.
+template <void (*kSpectrum)(SpectralArray&, SpectralArray&)>
 void BM_SpectrumOverFftw(benchmark::State& state) {
   constexpr int kBatch = 256;
   FftwTransform fftw;
@@ -88,7 +91,7 @@ void BM_SpectrumOverFftw(benchmark::State& state) {
   Clock::duration ours{}, theirs{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) RunSpectrum(a, b);
+    for (int i = 0; i < kBatch; ++i) RunSpectrum<kSpectrum>(a, b);
     const auto t1 = Clock::now();
     for (int i = 0; i < kBatch; ++i) fftw.Run();
     const auto t2 = Clock::now();
@@ -103,4 +106,11 @@ void BM_SpectrumOverFftw(benchmark::State& state) {
 
 BENCHMARK(BM_ComputeSpectrum)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FftwComplex128)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SpectrumOverFftw)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpectrumOverFftw<ComputeSpectrum>)
+    ->Name("BM_SpectrumOverFftw")
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpectrumOverFftw<sonavi::doppler::fft_detail::ComputeSpectrumBaseline>)
+    ->Name("BM_SpectrumBaselineOverFftw")
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);

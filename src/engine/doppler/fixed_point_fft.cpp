@@ -184,6 +184,15 @@ constexpr PassBTables MakePassBTables() {
 }
 constexpr PassBTables kPassB = MakePassBTables();
 
+template <int J, int R>
+struct PassATwiddleAt {
+  static constexpr const VectorTwiddle& kValue = kPassA.twiddle[J][R];
+};
+template <int J, int R>
+struct PassBTwiddleAt {
+  static constexpr const VectorTwiddle& kValue = kPassB.twiddle[J][R];
+};
+
 // cos 45 degrees: (1 + i) / sqrt 2 = kHalfSqrt2 (1 + i).
 constexpr LaneConstant kHalfSqrt2 = BroadcastConstant(static_cast<U32>(fft_detail::kQuarterSine[16]));
 
@@ -455,8 +464,12 @@ struct Kernel {
       return x;
     }
   }
-  template <const VectorTwiddle& T>
+  // Tw names its twiddle as Tw::kValue (a reference into the pass tables;
+  // a tag type rather than a reference parameter, which some compilers do
+  // not take for a sub-object).
+  template <typename Tw>
   static C MulTwiddle(const C& x) {
+    constexpr const VectorTwiddle& T = Tw::kValue;
     C r;
     Ops::template MulComplex<T.form, T.c.doubled, T.exactLane0>(x.re, x.im, T, r.re, r.im);
     if constexpr (T.form == TwiddleForm::kOffset) {
@@ -525,7 +538,7 @@ struct Kernel {
     Unroll<8>([&](auto rc) {
       constexpr int r = decltype(rc)::value;
       C z = out[r];
-      if constexpr (r != 0) z = MulTwiddle<kPassA.twiddle[Vj][r]>(z);
+      if constexpr (r != 0) z = MulTwiddle<PassATwiddleAt<Vj, r>>(z);
       Ops::StoreWork(&work.re[16 * r + j], z.re);
       Ops::StoreWork(&work.im[16 * r + j], z.im);
     });
@@ -541,7 +554,7 @@ struct Kernel {
     } else if constexpr (angle % 32 == 16) {
       return Rotate<angle / 32>(MulEighth(x));
     } else {
-      return MulTwiddle<kPassB.twiddle[J][R]>(x);
+      return MulTwiddle<PassBTwiddleAt<J, R>>(x);
     }
   }
 
@@ -654,9 +667,29 @@ void AssembleSpectralInput(const SampleRing& ring, int end, const DopplerSetting
   }
 }
 
+#if defined(__SSE2__) && defined(__GNUC__)
+namespace {
+// The same SSE2 kernel compiled again with VEX encodings: their three
+// operands spare most of the register copies of the two-operand forms. The
+// instructions compute the same values, so the bits are the same.
+[[gnu::target("avx"), gnu::flatten]] void ComputeSpectrumAvx(SpectralArray& a, SpectralArray& b) {
+  Kernel<NativeOps>::Run<true>(a, b);
+}
+}  // namespace
+
+void ComputeSpectrum(SpectralArray& a, SpectralArray& b) {
+  static const bool hasAvx = __builtin_cpu_supports("avx") != 0;
+  if (hasAvx) {
+    ComputeSpectrumAvx(a, b);
+  } else {
+    Kernel<NativeOps>::Run<true>(a, b);
+  }
+}
+#else
 void ComputeSpectrum(SpectralArray& a, SpectralArray& b) {
   Kernel<NativeOps>::Run<true>(a, b);
 }
+#endif
 void TransformSpectralBlock(SpectralArray& a, SpectralArray& b) {
   Kernel<NativeOps>::Run<false>(a, b);
 }
@@ -664,6 +697,9 @@ void TransformSpectralBlock(SpectralArray& a, SpectralArray& b) {
 namespace fft_detail {
 void ComputeSpectrumPortable(SpectralArray& a, SpectralArray& b) {
   Kernel<PortableOps>::Run<true>(a, b);
+}
+void ComputeSpectrumBaseline(SpectralArray& a, SpectralArray& b) {
+  Kernel<NativeOps>::Run<true>(a, b);
 }
 }  // namespace fft_detail
 

@@ -62,6 +62,10 @@ constexpr std::array<std::int32_t, kSpectrumPoints> MakeWindow() {
 // targets than x86-64 run, and the check of the vector code there.
 void ComputeSpectrumPortable(SpectralArray& a, SpectralArray& b);
 
+// The vector code as built for the baseline instruction set, whichever
+// variant ComputeSpectrum picks on this processor.
+void ComputeSpectrumBaseline(SpectralArray& a, SpectralArray& b);
+
 }  // namespace fft_detail
 
 // The window in Q31: W[n] = trunc(sin(pi (n + 1) / 64) x 2147483647) for

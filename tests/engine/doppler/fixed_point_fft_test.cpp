@@ -234,11 +234,16 @@ TEST(FixedPointFftAccuracy, VectorAndPortableArithmeticAgreeBitForBit) {
         b[n] = static_cast<std::int32_t>(rng()) >> shift;
       }
     }
-    SpectralArray pa = a, pb = b;
+    // ComputeSpectrum may run a variant built for a newer instruction set;
+    // the baseline vector code is checked as well.
+    SpectralArray pa = a, pb = b, ba = a, bb = b;
     ComputeSpectrum(a, b);
+    fft_detail::ComputeSpectrumBaseline(ba, bb);
     fft_detail::ComputeSpectrumPortable(pa, pb);
     ASSERT_EQ(a, pa) << "trial " << trial;
     ASSERT_EQ(b, pb) << "trial " << trial;
+    ASSERT_EQ(ba, pa) << "trial " << trial;
+    ASSERT_EQ(bb, pb) << "trial " << trial;
   }
 }
 
