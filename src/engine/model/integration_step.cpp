@@ -18,16 +18,6 @@ namespace sonavi::model {
 
 namespace {
 
-// Pressure loss in mmHg of a jet of u cm/s.
-inline float BernoulliLoss(float u) {
-  const float m = u / 100.0f;
-  return 4.0f * m * m;
-}
-
-inline float SignOf(float x) {
-  return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
-}
-
 // std::max(a, lo) and std::min(a, hi), bit for bit, as one instruction each
 // where the target has them: maxss(lo, a) is lo > a ? lo : a.
 #if defined(__SSE__)
