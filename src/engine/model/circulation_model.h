@@ -130,13 +130,12 @@ class CirculationModel {
   // ---- Segment rules (one integration step each) ----
   void UpdateCompliantSegment(int i, float pin, float pout, float qout);
   void UpdateTurbulentSegment(int i, float pin, float pout, float qout);
-  void UpdateStenoticNode(int i, float pin, float u);
-  void UpdateJunctionNode(int i, float pin);
   void UpdateTerritory(int i, float pin, float pext, float qextra);
   void UpdateTerritoryCompliance(int i);
   void UpdateRelaxedLink(int i, float pa, float pb);
-  // Returns true when the split converged.
-  bool SplitVertebralFlow(float flowDemand);
+  // The stenotic ICA nodes, the junction nodes (A1s and the basilar top),
+  // the damping of all five and the vertebral split are solved together,
+  // in lanes, inside the iteration of IntegrationStep.
 
   // One integration step of the whole network (step 0 or 1 of a call).
   void IntegrationStep(int step);
@@ -387,7 +386,6 @@ class CirculationModel {
     int bolusRequest = 0;
     bool ventilationForced = false;
     float ventilationTarget = 38.0f;
-    bool eyesClosed = false;
     int volumeBalance = 100;
     int adrenergicLevel = 0;
     bool ventricularFibrillation = false;
@@ -414,8 +412,6 @@ class CirculationModel {
   static void SolveTerritoryGroup(TerritoryLanes& lanes, int group);
   struct VertebralConstants;
   VertebralConstants VertebralConstantsNow() const;
-  bool SplitVertebralFlow(const VertebralConstants& constants, float flowDemand);
-  bool SplitWithBothOccluded(float flowDemand);
   void StoreVertebralFlows(float ql, float qr, float il, float ir);
   void StoreOccludedVertebrals(float confluenceBefore);
   void WriteOutputRecord(ModelSample& out);
@@ -423,11 +419,6 @@ class CirculationModel {
   SharedRandom* random_;
   ModelHost* host_ = nullptr;
   DopplerSampleSource* doppler_ = nullptr;
-
-  // Confluence bookkeeping of the current integration step with both
-  // vertebral arteries occluded.
-  float occlusionStep_ = 0.5f;
-  int occlusionLastMove_ = 0;
 };
 
 }  // namespace sonavi::model

@@ -18,21 +18,21 @@ namespace sonavi::model {
 
 namespace {
 
-// std::max(a, lo) and std::min(a, hi), bit for bit, as one instruction each
-// where the target has them: maxss(lo, a) is lo > a ? lo : a.
+// A communicating artery's flow relaxing toward (pa - pb) / r; none at all
+// from a resistance of 1000 on.
+inline float RelaxedLinkFlow(float q, float g, float r, float pa, float pb) {
+  return r >= 1000.0f ? 0.0f : q + g * ((pa - pb) / r - q);
+}
+
+// std::max(a, lo), bit for bit, as one instruction where the target has
+// it: maxss(lo, a) is lo > a ? lo : a.
 #if defined(__SSE__)
 inline float MaxF(float a, float lo) {
   return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(lo), _mm_set_ss(a)));
 }
-inline float MinF(float a, float hi) {
-  return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(hi), _mm_set_ss(a)));
-}
 #else
 inline float MaxF(float a, float lo) {
   return std::max(a, lo);
-}
-inline float MinF(float a, float hi) {
-  return std::min(a, hi);
 }
 #endif
 
@@ -206,29 +206,6 @@ void CirculationModel::UpdateTurbulentSegment(int i, float pin, float pout, floa
   velocity[i] = velocityFactor[i] * q;
 }
 
-void CirculationModel::UpdateStenoticNode(int i, float pin, float u) {
-  const int side = i - seg::kIcaL;
-  const float c = u / 100.0f;  // m/s
-  // Backflow through an occlusion (resistance 200000) would read thousands
-  // of mmHg; the node keeps the 0..350 of every segment rule.
-  float d = MinF(MaxF(pin - 4.0f * c * c - resistance[i] * c, 0.0f), 350.0f);
-  pressure[seg::kIcaSite1L + side] = d;
-  if (pathology.siphonGrade[side] > 0) {
-    const int siphon = seg::kSiphonL + side;
-    const float e = velocity[siphon] / 100.0f;
-    const float f = std::max(resistance[siphon] * e, 0.0f);
-    d = d - 4.0f * e * e - f;
-  }
-  pressure[i] = MaxF(d, 0.0f);
-}
-
-void CirculationModel::UpdateJunctionNode(int i, float pin) {
-  velocity[i] = velocityFactor[i] * flow[i];
-  const float b = velocity[i] / 100.0f;
-  const float c = MaxF(4.0f * b * b - 1.0f, 0.0f);
-  pressure[i] = MaxF(pin - std::copysign(c, b) - resistance[i] * b, 0.0f);  // c carries the sign of b
-}
-
 float CirculationModel::TerritoryConductance(int i) const {
   return 1.0f / (heart.conductanceFactor * (1.0f / (bedConductance[i] * tone[i]) + resistance[i]));
 }
@@ -246,11 +223,7 @@ void CirculationModel::UpdateTerritoryCompliance(int i) {
 }
 
 void CirculationModel::UpdateRelaxedLink(int i, float pa, float pb) {
-  if (resistance[i] >= 1000.0f) {
-    flow[i] = 0.0f;
-  } else {
-    flow[i] += inertiaGain[i] * ((pa - pb) / resistance[i] - flow[i]);
-  }
+  flow[i] = RelaxedLinkFlow(flow[i], inertiaGain[i], resistance[i], pa, pb);
 }
 
 // [SECTION] Vertebral split
@@ -296,36 +269,6 @@ void CirculationModel::StoreOccludedVertebrals(float confluenceBefore) {
     flow[i] = 0.0f;
     velocity[i] = 0.0f;
   }
-}
-
-bool CirculationModel::SplitVertebralFlow(float flowDemand) {
-  return SplitVertebralFlow(VertebralConstantsNow(), flowDemand);
-}
-
-bool CirculationModel::SplitVertebralFlow(const VertebralConstants& c, float flowDemand) {
-  if (c.leftOccluded && c.rightOccluded) return SplitWithBothOccluded(flowDemand);
-  float ql = 0.0f, qr = 0.0f, il = 0.0f, ir = 0.0f;
-  const bool converged = SolveVertebralSplit(c, flowDemand, ql, qr, il, ir);
-  StoreVertebralFlows(ql, qr, il, ir);
-  pressure[seg::kConfluence] = (il + ir) * 0.5f;
-  return converged;
-}
-
-bool CirculationModel::SplitWithBothOccluded(float flowDemand) {
-  // No vertebral inflow: the confluence pressure moves until the demand
-  // that leaves it through the basilar and cerebellar beds is zero.
-  flow[seg::kConfluence] = flowDemand;
-  const float before = pressure[seg::kConfluence];
-  const LaneMask all = {-1, -1, -1, -1};
-  Lanes p = Splat(before), step = Splat(occlusionStep_);
-  LaneMask movedBefore = occlusionLastMove_ != 0 ? all : ~all;
-  LaneMask movedDown = occlusionLastMove_ < 0 ? all : ~all;
-  const bool moves = AnyLane(MoveConfluence(Splat(flowDemand), p, step, movedBefore, movedDown));
-  pressure[seg::kConfluence] = p[0];
-  occlusionStep_ = step[0];
-  occlusionLastMove_ = movedBefore[0] != 0 ? (movedDown[0] != 0 ? -1 : 1) : 0;
-  StoreOccludedVertebrals(before);
-  return !moves;
 }
 
 // [SECTION] The call and the integration step
@@ -510,9 +453,6 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   Lanes p21 = Splat(pressure[seg::kConfluence]);
 
   // Links and the balance.
-  const bool acoaOpen = !(resistance[seg::kAcoa] >= 1000.0f);
-  const bool pcoaOpenL = !(resistance[seg::kPcoaL] >= 1000.0f);
-  const bool pcoaOpenR = !(resistance[seg::kPcoaR] >= 1000.0f);
   const float gAcoa = inertiaGain[seg::kAcoa], rAcoa = resistance[seg::kAcoa];
   const float gPcoaL = inertiaGain[seg::kPcoaL], rPcoaL = resistance[seg::kPcoaL];
   const float gPcoaR = inertiaGain[seg::kPcoaR], rPcoaR = resistance[seg::kPcoaR];
@@ -529,9 +469,10 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
 
   // With both occluded: the confluence's step and its last move (moved,
   // and moved down) in every lane.
-  Lanes occlusionStep = Splat(occlusionStep_);
-  LaneMask occlusionMoved = occlusionLastMove_ != 0 ? kAll : ~kAll;
-  LaneMask occlusionDown = occlusionLastMove_ < 0 ? kAll : ~kAll;
+  // Every integration step starts with a step of 0.5 and no last move.
+  Lanes occlusionStep = Splat(0.5f);
+  LaneMask occlusionMoved = ~kAll;
+  LaneMask occlusionDown = ~kAll;
   Lanes confluenceBefore = kZero, confluenceDemand = kZero;
 
   int pass = 0;
@@ -581,7 +522,7 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
     const float q24 = t.q[1][0], q25 = t.q[1][1], q46 = t.q[1][2], q47 = t.q[1][3];
 
     // ACoA and A1 flows; positive ACoA flow runs from right to left.
-    qAcoa = acoaOpen ? qAcoa + gAcoa * ((pb - pa) / rAcoa - qAcoa) : 0.0f;
+    qAcoa = RelaxedLinkFlow(qAcoa, gAcoa, rAcoa, pb, pa);
     if (acoaType == 4) {
       q36 = 0.0f;
       q37 = q40 + q41;
@@ -599,8 +540,8 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
     icaU = icaS * icaQ;
 
     // PCoAs and the flow balance of the circle.
-    qPcoaL = pcoaOpenL ? qPcoaL + gPcoaL * ((p20 - p18) / rPcoaL - qPcoaL) : 0.0f;
-    qPcoaR = pcoaOpenR ? qPcoaR + gPcoaR * ((p20 - p19) / rPcoaR - qPcoaR) : 0.0f;
+    qPcoaL = RelaxedLinkFlow(qPcoaL, gPcoaL, rPcoaL, p20, p18);
+    qPcoaR = RelaxedLinkFlow(qPcoaR, gPcoaR, rPcoaR, p20, p19);
     q18 = q36 + q34 - qPcoaL + qOphtL;
     q19 = q37 + q35 - qPcoaR + qOphtR;
     icaQ = Lanes{q18, q19, q18, q19};
@@ -666,8 +607,6 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   if (bothOccluded) {
     flow[seg::kConfluence] = confluenceDemand[0];
     StoreOccludedVertebrals(confluenceBefore[0]);
-    occlusionStep_ = occlusionStep[0];
-    occlusionLastMove_ = occlusionMoved[0] == 0 ? 0 : (occlusionDown[0] != 0 ? -1 : 1);
   } else {
     StoreVertebralFlows(ql, qr, il, ir);
   }
@@ -704,12 +643,10 @@ void CirculationModel::IntegrationStep(int step) {
   // 1. Heart, aorta, systemic bed, lower body, venous return, valves.
   HeartStep();
 
-  // 2. Collateral flows from the previous step; fresh step sizes (the
-  // damped nodes' are set by the iteration).
+  // 2. Collateral flows from the previous step (the iteration starts its
+  // own step sizes afresh).
   const float cl = (pressure[seg::kOphtL] - pressure[seg::kEcaL]) * heart.collateralConductance[0];
   const float cr = (pressure[seg::kOphtR] - pressure[seg::kEcaR]) * heart.collateralConductance[1];
-  occlusionStep_ = 0.5f;
-  occlusionLastMove_ = 0;
 
   // 3. The Circle of Willis and its territories.
   IterateCerebralNetwork();

@@ -111,7 +111,6 @@ void CirculationModel::PollInterventionsPanel() {
   }
 
   // 5. Eyes.
-  iv.eyesClosed = panel.eyesClosed;
   float& stimulation = cerebral.visualStimulation;
   if (stimulation > kEyesThreshold && panel.eyesClosed) {
     stimulation = kEyesClosedFactor;
@@ -203,7 +202,6 @@ void CirculationModel::SetVisualStimulation(int n) {
   if (n <= 50 || n >= 200) return;
   cerebral.visualStimulation = static_cast<float>(n) / 100.0f;
   const bool closed = cerebral.visualStimulation < kEyesThreshold;
-  interventions.eyesClosed = closed;
   interventionsPanel.eyesClosed = closed;
   ++interventionsPanel.revision;
 }

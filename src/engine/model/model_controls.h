@@ -69,8 +69,7 @@ struct CardiovascularControls {
   bool autoVenous = true;      // 1059
   FixedText<48> abpText;       // 1170
   FixedText<48> coText;        // 1171
-  bool visible = false;
-  int revision = 0;  // bumped whenever the model writes to the record
+  int revision = 0;            // bumped whenever the model writes to the record
 };
 
 // "Interventions and Maneuvers" (dialog 154).
@@ -96,7 +95,6 @@ struct InterventionControls {
   FixedText<64> ventilationCaption;  // 1158
   FixedText<64> volumeCaption;       // 1288
   FixedText<64> heartStimCaption;    // 1289
-  bool visible = false;
   int revision = 0;
 };
 

@@ -332,7 +332,6 @@ void CirculationModel::ClearPathology() {
   SetLegCuffs(0);
   // Eyes open and cuffs down on the panel too, or its next poll would undo this.
   cerebral.visualStimulation = 1.0f;
-  interventions.eyesClosed = false;
   interventionsPanel.eyesClosed = false;
   SetArmCuff(0, false);
   SetArmCuff(1, false);
