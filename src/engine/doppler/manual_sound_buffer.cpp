@@ -1,5 +1,6 @@
 #include "doppler/manual_sound_buffer.h"
 
+#include <memory>
 #include <utility>
 
 namespace sonavi::doppler {
@@ -29,6 +30,13 @@ void ManualSoundBuffer::AdvanceFrames(int frames) {
 
 std::vector<std::int16_t> ManualSoundBuffer::TakeRecorded() {
   return std::exchange(recorded, {});
+}
+
+std::unique_ptr<SoundBuffer> ManualSoundDeviceFactory::CreateBuffer(SoundBufferFailure& failure) {
+  failure = SoundBufferFailure{};
+  auto made = std::make_unique<ManualSoundBuffer>();
+  buffer_ = made.get();
+  return made;
 }
 
 }  // namespace sonavi::doppler

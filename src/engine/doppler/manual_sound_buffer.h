@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "doppler/doppler_audio.h"
 #include "doppler/sound_buffer.h"
 
 namespace sonavi::doppler {
@@ -46,6 +47,20 @@ class ManualSoundBuffer : public SoundBuffer {
   bool playing = false;
   bool recording = false;
   std::vector<std::int16_t> recorded;
+};
+
+// A sound system that always opens and hands out one ManualSoundBuffer,
+// which stays reachable through buffer() while the audio output holds it.
+class ManualSoundDeviceFactory : public SoundDeviceFactory {
+ public:
+  SoundDeviceError CreateDevice() override { return SoundDeviceError::kNone; }
+  bool SetNormalCooperation() override { return true; }
+  std::unique_ptr<SoundBuffer> CreateBuffer(SoundBufferFailure& failure) override;
+  void ReleaseDevice() override {}
+  ManualSoundBuffer* buffer() const { return buffer_; }
+
+ private:
+  ManualSoundBuffer* buffer_ = nullptr;
 };
 
 }  // namespace sonavi::doppler
