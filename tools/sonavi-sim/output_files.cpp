@@ -1,0 +1,344 @@
+#include "output_files.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <string_view>
+
+#include "doppler/doppler_settings.h"
+#include "doppler/spectral_display.h"
+#include "doppler/spectral_palette.h"
+
+namespace sonavi::tools {
+
+namespace {
+
+using doppler::SpectralDisplay;
+
+// ---- Little-endian packing ----
+
+void PutU16(std::vector<std::uint8_t>& bytes, std::uint32_t v) {
+  bytes.push_back(static_cast<std::uint8_t>(v & 0xFFu));
+  bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFFu));
+}
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::uint32_t v) {
+  PutU16(bytes, v & 0xFFFFu);
+  PutU16(bytes, v >> 16);
+}
+
+void PutTag(std::vector<std::uint8_t>& bytes, std::string_view tag) {
+  for (char c : tag) bytes.push_back(static_cast<std::uint8_t>(c));
+}
+
+bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot write '" + path + "'";
+    return false;
+  }
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    error = "cannot finish writing '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+// ---- Numbers ----
+
+// Fixed decimals through to_chars, which knows no locale; very large values
+// fall back to the exponent form, which JSON and CSV readers accept too.
+void AppendFixed(std::string& text, double value, int decimals) {
+  if (value == 0.0) value = 0.0;  // no "-0.00"
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) {
+    result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, decimals);
+  }
+  text.append(buffer, result.ptr);
+}
+
+void AppendInt(std::string& text, int value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  text.append(buffer, result.ptr);
+}
+
+void AppendJsonNumber(std::string& text, double value, int decimals) {
+  if (!std::isfinite(value)) {
+    text += "null";
+    return;
+  }
+  AppendFixed(text, value, decimals);
+}
+
+constexpr int kVelocityDecimals = 2;  // cm/s
+constexpr int kIndexDecimals = 3;     // PI and RI
+constexpr int kFractionDecimals = 4;  // cosines and fractions
+
+// The stream's own formatting (locale, width, precision) stays out of it.
+void Emit(std::ostream& out, const std::string& text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// ---- BMP layout ----
+
+constexpr std::uint32_t kFileHeaderBytes = 14;
+constexpr std::uint32_t kInfoHeaderBytes = 40;
+constexpr std::uint32_t kColourEntries = 256;
+constexpr std::uint32_t kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes + 4 * kColourEntries;
+constexpr std::uint32_t kPixelsPerMetre = 4000;
+
+}  // namespace
+
+// ---- Spectrogram BMP ----
+
+bool WriteSpectrogramBmp(const std::string& path, const SpectralDisplay& display,
+                         const doppler::DopplerSettings& /*settings*/, std::string& error) {
+  // The image already holds each column as rendered with its own zero offset
+  // and direction; re-orienting here would show something the screen never did.
+  // A display that never got a width still writes its one live column.
+  const int width = std::clamp(display.Geometry().width, 1, SpectralDisplay::kLegendFirstColumn);
+  const int height = SpectralDisplay::kImageHeight;
+  // The sweep writes the current column next: it holds the oldest data. After
+  // a relayout narrower than the sweep's position the wrap starts again at 0.
+  const int current = display.CurrentColumn();
+  const int oldest = current < width ? current : 0;
+
+  const auto stride = static_cast<std::uint32_t>((width + 3) / 4 * 4);
+  const std::uint32_t imageBytes = stride * static_cast<std::uint32_t>(height);
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kPixelOffset + imageBytes);
+
+  PutTag(bytes, "BM");
+  PutU32(bytes, kPixelOffset + imageBytes);
+  PutU32(bytes, 0);  // reserved
+  PutU32(bytes, kPixelOffset);
+
+  PutU32(bytes, kInfoHeaderBytes);
+  PutU32(bytes, static_cast<std::uint32_t>(width));
+  PutU32(bytes, static_cast<std::uint32_t>(height));  // positive: bottom-up, as the image
+  PutU16(bytes, 1);                                   // planes
+  PutU16(bytes, 8);                                   // bits per pixel
+  PutU32(bytes, 0);                                   // uncompressed
+  PutU32(bytes, imageBytes);
+  PutU32(bytes, kPixelsPerMetre);
+  PutU32(bytes, kPixelsPerMetre);
+  PutU32(bytes, 0);  // colours used: all 256
+  PutU32(bytes, 0);  // colours important: all
+
+  const doppler::SpectralPalette palette = doppler::BuildSpectralPalette();
+  for (std::uint32_t i = 0; i < kColourEntries; ++i) {
+    const int k = static_cast<int>(i) - doppler::kSpectralPaletteFirst;
+    doppler::PaletteColour c;
+    if (k >= 0 && k < doppler::kSpectralPaletteSize) c = palette[static_cast<std::size_t>(k)];
+    bytes.push_back(c.b);  // entries are blue, green, red, reserved
+    bytes.push_back(c.g);
+    bytes.push_back(c.r);
+    bytes.push_back(0);
+  }
+
+  // Row 0 of the image is the lowest on screen and the first row of the file.
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width; ++x) bytes.push_back(display.Pixel((oldest + x) % width, row));
+    for (auto pad = static_cast<std::uint32_t>(width); pad < stride; ++pad) bytes.push_back(0);
+  }
+  return WriteBytes(path, bytes, error);
+}
+
+// ---- Doppler audio WAV ----
+
+bool WriteDopplerWav(const std::string& path, const std::vector<std::int16_t>& interleavedStereo,
+                     int sampleRate, std::string& error) {
+  constexpr std::uint32_t kChannels = 2;
+  constexpr std::uint32_t kBytesPerValue = 2;
+  constexpr std::uint32_t kBlockAlign = kChannels * kBytesPerValue;
+  constexpr std::uint32_t kHeaderBytes = 44;
+  if (sampleRate <= 0) {
+    error = "cannot write '" + path + "': the sample rate must be positive";
+    return false;
+  }
+  const std::size_t values = interleavedStereo.size() / kChannels * kChannels;
+  // RIFF sizes are 32-bit.
+  if (values > (0xFFFFFFFFu - kHeaderBytes) / kBytesPerValue) {
+    error = "cannot write '" + path + "': too much sound for one WAV file";
+    return false;
+  }
+  const auto dataBytes = static_cast<std::uint32_t>(values * kBytesPerValue);
+  const auto rate = static_cast<std::uint32_t>(sampleRate);
+
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kHeaderBytes + dataBytes);
+  PutTag(bytes, "RIFF");
+  PutU32(bytes, kHeaderBytes - 8 + dataBytes);
+  PutTag(bytes, "WAVE");
+  PutTag(bytes, "fmt ");
+  PutU32(bytes, 16);
+  PutU16(bytes, 1);  // PCM
+  PutU16(bytes, kChannels);
+  PutU32(bytes, rate);
+  PutU32(bytes, rate * kBlockAlign);
+  PutU16(bytes, kBlockAlign);
+  PutU16(bytes, 8 * kBytesPerValue);
+  PutTag(bytes, "data");
+  PutU32(bytes, dataBytes);
+  for (std::size_t i = 0; i < values; ++i) PutU16(bytes, static_cast<std::uint16_t>(interleavedStereo[i]));
+  return WriteBytes(path, bytes, error);
+}
+
+// ---- Envelope rows ----
+
+void EnvelopeRecorder::AddRow(double timeSeconds, float bins, float velocityPerBin) {
+  rows_.push_back({timeSeconds, bins, bins * velocityPerBin});
+}
+
+void EnvelopeRecorder::RecordMainStep(const SpectralDisplay& display,
+                                      const doppler::DopplerSettings& settings, std::uint32_t callCountBefore,
+                                      std::uint32_t callCountAfter, int columnsComputed) {
+  if (columnsComputed <= 0 || settings.frozen != 0) return;
+  // A display without a width writes every column into column 0.
+  const int width = std::clamp(display.Geometry().width, 1, SpectralDisplay::kLegendFirstColumn);
+  const int kept = std::min(columnsComputed, width);
+  // Back from the sweep's next column to the first one still held.
+  int column = display.CurrentColumn() % width;
+  for (int i = 0; i < kept; ++i) column = column > 0 ? column - 1 : width - 1;
+
+  const double before = static_cast<double>(callCountBefore);
+  const auto calls = static_cast<double>(callCountAfter - callCountBefore);  // wraps like the counter
+  for (int k = columnsComputed - kept; k < columnsComputed; ++k) {
+    const double call = columnsComputed > 1 ? before + calls * k / (columnsComputed - 1) : before + calls;
+    AddRow(call * kSecondsPerCall, display.EnvelopeValues()[static_cast<std::size_t>(column)],
+           settings.velocityPerBin);
+    column = column + 1 < width ? column + 1 : 0;
+  }
+}
+
+EnvelopeStats EnvelopeRecorder::WindowStats(double windowSeconds) const {
+  EnvelopeStats stats;
+  if (rows_.empty()) return stats;
+  // A small margin keeps a row that lies exactly on the window's start out,
+  // whatever the rounding of the two times.
+  const double start = rows_.back().time - windowSeconds + 1e-9;
+  double sum = 0.0;
+  double lo = 0.0;
+  double hi = 0.0;
+  int count = 0;
+  for (const EnvelopeRow& row : rows_) {
+    if (!(row.time > start)) continue;
+    const double v = row.velocity;
+    lo = count == 0 ? v : std::min(lo, v);
+    hi = count == 0 ? v : std::max(hi, v);
+    sum += v;
+    ++count;
+  }
+  if (count == 0) return stats;
+  stats.mean = sum / count;
+  stats.min = lo;
+  stats.max = hi;
+  return stats;
+}
+
+bool WriteEnvelopeCsv(const std::string& path, std::span<const EnvelopeRow> rows, std::string& error) {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "cannot write '" + path + "'";
+    return false;
+  }
+  std::string line = "time,bins,velocity\n";
+  Emit(out, line);
+  for (const EnvelopeRow& row : rows) {
+    line.clear();
+    AppendFixed(line, row.time, 3);
+    line += ',';
+    AppendFixed(line, row.bins, 2);
+    line += ',';
+    AppendFixed(line, row.velocity, kVelocityDecimals);
+    line += '\n';
+    Emit(out, line);
+  }
+  out.close();
+  if (!out) {
+    error = "cannot finish writing '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+// ---- Summary JSON ----
+
+DigitsRecord MakeDigitsRecord(const doppler::BeatDigits& digits) {
+  DigitsRecord record;
+  if (!digits.hasMean) return record;
+  record.mean = digits.mean;
+  record.systolic = digits.maximum;
+  record.diastolic = digits.minimum;
+  record.pulsatility = digits.pulsatility;
+  record.resistance = digits.resistance;
+  return record;
+}
+
+std::array<SlotRecord, 4> MakeSlotRecords(const doppler::SampleVolumeSlots& slots) {
+  std::array<SlotRecord, 4> records{};
+  for (std::size_t i = 0; i < records.size(); ++i)
+    records[i] = {slots[i].segment, slots[i].cosine, slots[i].depthFraction, slots[i].position};
+  return records;
+}
+
+void WriteEnvelopeJson(std::ostream& out, const EnvelopeStats& stats) {
+  std::string text = "\"envelope\": {\"mean\": ";
+  AppendJsonNumber(text, stats.mean, kVelocityDecimals);
+  text += ", \"min\": ";
+  AppendJsonNumber(text, stats.min, kVelocityDecimals);
+  text += ", \"max\": ";
+  AppendJsonNumber(text, stats.max, kVelocityDecimals);
+  text += '}';
+  Emit(out, text);
+}
+
+void WriteDigitsJson(std::ostream& out, const DigitsRecord& digits) {
+  std::string text = "\"digits\": {\"mean\": ";
+  AppendJsonNumber(text, digits.mean, kVelocityDecimals);
+  text += ", \"s\": ";
+  AppendJsonNumber(text, digits.systolic, kVelocityDecimals);
+  text += ", \"d\": ";
+  AppendJsonNumber(text, digits.diastolic, kVelocityDecimals);
+  text += ", \"pi\": ";
+  AppendJsonNumber(text, digits.pulsatility, kIndexDecimals);
+  text += ", \"ri\": ";
+  AppendJsonNumber(text, digits.resistance, kIndexDecimals);
+  text += '}';
+  Emit(out, text);
+}
+
+void WriteSlotsJson(std::ostream& out, std::span<const SlotRecord> slots) {
+  std::string text = "\"slots\": [";
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += "{\"segment\": ";
+    AppendInt(text, slots[i].segment);
+    text += ", \"cos\": ";
+    AppendJsonNumber(text, slots[i].cos, kFractionDecimals);
+    text += ", \"depth\": ";
+    AppendJsonNumber(text, slots[i].depth, kFractionDecimals);
+    text += ", \"position\": ";
+    AppendJsonNumber(text, slots[i].position, kFractionDecimals);
+    text += '}';
+  }
+  text += ']';
+  Emit(out, text);
+}
+
+void WriteInsonatedJson(std::ostream& out, const InsonatedRecord& insonated) {
+  std::string text = "\"insonated\": {\"segment\": ";
+  AppendInt(text, insonated.segment);
+  text += ", \"cos\": ";
+  AppendJsonNumber(text, insonated.cos, kFractionDecimals);
+  text += '}';
+  Emit(out, text);
+}
+
+}  // namespace sonavi::tools
