@@ -10,14 +10,19 @@
 #include <ostream>
 #include <sstream>
 
+#include "doppler/manual_sound_buffer.h"
+#include "headless_panels.h"
 #include "model/circulation_model.h"
-#include "sim/hem_language.h"
+#include "sim/command_language.h"
+#include "sim/sim_context.h"
 
 namespace sonavi::tools {
 
 namespace {
 
 constexpr int kCallsPerSecond = 100;  // one call is 10 ms of model time
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
 
 bool ParseInt(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
@@ -31,21 +36,23 @@ bool ParseDouble(std::string_view text, double& value) {
   return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value);
 }
 
-// The runner plays the part of the simulation context for the model: it owns
-// the speed-up flag and ends a timed run when the model's countdown runs out.
-class RunnerHost : public model::ModelHost {
- public:
-  bool IsSpeedUpOn() const override { return speedUp; }
-  void StartSpeedUp() override { speedUp = true; }
-  bool speedUp = false;
-};
+// The 3D window's report words; a text with one of them is a report, any
+// other text a command of the textbook's kind.
+bool IsWindowReport(std::string_view text) {
+  for (std::string_view word : {"arteria_", "dirt+", "dirt-", "3don", "3doff", "depth+", "depth-"}) {
+    if (text.find(word) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
-// Executes a command text's model part: the list of the form "_hemX{...}"
-// (X any character). Returns the number of tokens that had an effect.
-int ExecuteCommandText(const std::string& text, model::CirculationModel& model) {
-  const size_t at = text.find("_hem");
-  if (at == std::string::npos || at + 5 >= text.size() || text[at + 5] != '{') return 0;
-  return sim::ExecuteHemCommands(std::string_view(text).substr(at + 6), model, nullptr);
+// Executes a scheduled text the way the program would receive it. Returns
+// whether it had an effect (reports always count).
+bool ExecuteScheduled(sim::CSimContext& context, const std::string& text) {
+  if (IsWindowReport(text)) {
+    sim::ExecuteArteryCommand(context, text);
+    return true;
+  }
+  return sim::ExecuteCommand(context, text) > 0;
 }
 
 double ReadQuantity(const model::CirculationModel& m, const Quantity& q) {
@@ -188,6 +195,12 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
       const char* v = value(i, "--beats");
       if (v == nullptr) return std::nullopt;
       options.beatsFile = v;
+    } else if (arg == "--spectrogram" || arg == "--audio" || arg == "--envelope") {
+      const char* v = value(i, arg.c_str());
+      if (v == nullptr) return std::nullopt;
+      (arg == "--spectrogram" ? options.spectrogramFile
+       : arg == "--audio"     ? options.audioFile
+                              : options.envelopeFile) = v;
     } else if (arg == "--summary") {
       options.summary = true;
     } else {
@@ -202,13 +215,7 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
 }
 
 bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::string& error) {
-  SharedRandom random(SharedRandom::kDefaultSeed);
-  auto model = std::make_unique<model::CirculationModel>(random);
-  RunnerHost host;
-  model->SetHost(&host);
-  model->InitializeModel();
-  if (options.patient != 0) model->SetPatient(options.patient | model::CirculationModel::kResetBit, 0);
-
+  summary = ScenarioSummary{};
   std::ofstream csv;
   if (!options.csvFile.empty()) {
     csv.open(options.csvFile);
@@ -230,6 +237,23 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     beats << "time,hr,abp,co,vmax,vmin\n";
   }
 
+  // The program as it starts on a 1920 x 1080 screen, with the panels a run
+  // without a screen needs and a sound card whose clock the runner turns.
+  auto context = std::make_unique<sim::CSimContext>(kScreenWidth, kScreenHeight);
+  HeadlessView view;
+  HeadlessAnatomy anatomy;
+  HeadlessInsonationWindow insonation;
+  HeadlessInstrument instrument;
+  HeadlessTrend trend;
+  doppler::ManualSoundDeviceFactory sound;
+  context->panels.view = &view;
+  context->panels.anatomy = &anatomy;
+  context->panels.insonation = &insonation;
+  context->panels.instrument = &instrument;
+  context->panels.trend = &trend;
+  context->soundDevices = &sound;
+  model::CirculationModel& model = *context->model;
+
   const long totalCalls = std::max(1L, std::lround(options.seconds * kCallsPerSecond));
   const long windowStart = totalCalls - std::max(1L, std::lround(options.window * kCallsPerSecond));
   const size_t n = options.trace.size();
@@ -237,55 +261,21 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   std::vector<double> lo(n, std::numeric_limits<double>::infinity());
   std::vector<double> hi(n, -std::numeric_limits<double>::infinity());
   long windowCalls = 0;
-  size_t nextCommand = 0;
-  summary = ScenarioSummary{};
-
+  long calls = 0;  // model calls since the run began
   char line[64];
-  for (long call = 0; call < totalCalls; ++call) {
-    const double now = static_cast<double>(call) / kCallsPerSecond;
-    while (nextCommand < options.commands.size() && options.commands[nextCommand].time <= now + 1e-9) {
-      const ScheduledCommand& command = options.commands[nextCommand];
-      if (ExecuteCommandText(command.text, *model) == 0) {
-        std::snprintf(line, sizeof line, "%g", command.time);
-        summary.notes.push_back("the command at " + std::string(line) + " s had no effect: " + command.text);
-      }
-      ++nextCommand;
-    }
-    model->AdvanceModel(nullptr, 0);
-    if (host.speedUp && model->speedUpCountdown == 1) {
-      host.speedUp = false;
-      model->speedUpCountdown = 0;
-    }
-    const double time = static_cast<double>(call + 1) / kCallsPerSecond;
 
-    if (model->beatReport) {
-      model->beatReport = false;
-      ++summary.beatCount;
-      summary.heartRate = model->heart.heartRate;
-      summary.abp = model->heart.abp;
-      summary.cardiacOutput = model->heart.cardiacOutput;
-      if (beats.is_open()) {
-        std::snprintf(line, sizeof line, "%.2f", time);
-        beats << line << ',' << model->heart.heartRate;
-        for (double v :
-             {static_cast<double>(model->heart.abp), static_cast<double>(model->heart.cardiacOutput),
-              static_cast<double>(model->heart.lastBeatMaxVelocity),
-              static_cast<double>(model->heart.lastBeatMinVelocity)}) {
-          std::snprintf(line, sizeof line, ",%.6g", v);
-          beats << line;
-        }
-        beats << '\n';
-      }
-    }
-
+  trend.onSample = [&] {
+    if (calls >= totalCalls) return;
+    ++calls;
+    const double time = static_cast<double>(calls) / kCallsPerSecond;
     if (csv.is_open()) {
       std::snprintf(line, sizeof line, "%.2f", time);
       csv << line;
     }
-    const bool inWindow = call >= windowStart;
+    const bool inWindow = calls > windowStart;
     if (inWindow) ++windowCalls;
     for (size_t k = 0; k < n; ++k) {
-      const double v = ReadQuantity(*model, options.trace[k]);
+      const double v = ReadQuantity(model, options.trace[k]);
       if (csv.is_open()) {
         std::snprintf(line, sizeof line, ",%.6g", v);
         csv << line;
@@ -297,6 +287,63 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
       }
     }
     if (csv.is_open()) csv << '\n';
+  };
+  // The beat report is read right after the call that raised it.
+  trend.onBeat = [&] {
+    if (calls >= totalCalls) return;
+    ++summary.beatCount;
+    summary.heartRate = model.heart.heartRate;
+    summary.abp = model.heart.abp;
+    summary.cardiacOutput = model.heart.cardiacOutput;
+    if (!beats.is_open()) return;
+    std::snprintf(line, sizeof line, "%.2f", static_cast<double>(calls + 1) / kCallsPerSecond);
+    beats << line << ',' << model.heart.heartRate;
+    for (double v : {static_cast<double>(model.heart.abp), static_cast<double>(model.heart.cardiacOutput),
+                     static_cast<double>(model.heart.lastBeatMaxVelocity),
+                     static_cast<double>(model.heart.lastBeatMinVelocity)}) {
+      std::snprintf(line, sizeof line, ",%.6g", v);
+      beats << line;
+    }
+    beats << '\n';
+  };
+
+  // Start-up as the first tick runs it; the patient is set before the first
+  // model call.
+  view.CreateSharedObjects();
+  context->StartSimulation();
+  if (options.patient != 0) model.SetPatient(options.patient | model::CirculationModel::kResetBit, 0);
+  doppler::ManualSoundBuffer* buffer = sound.buffer();
+  if (buffer != nullptr && !options.audioFile.empty()) buffer->EnableRecording(true);
+
+  EnvelopeRecorder envelope;
+  envelope.Reserve(static_cast<std::size_t>(totalCalls) + 64);
+  size_t nextCommand = 0;
+  long lastCalls = -1;
+  int idleTicks = 0;
+  while (calls < totalCalls) {
+    const double now = static_cast<double>(calls) / kCallsPerSecond;
+    while (nextCommand < options.commands.size() && options.commands[nextCommand].time <= now + 1e-9) {
+      const ScheduledCommand& command = options.commands[nextCommand];
+      if (!ExecuteScheduled(*context, command.text)) {
+        std::snprintf(line, sizeof line, "%g", command.time);
+        summary.notes.push_back("the command at " + std::string(line) + " s had no effect: " + command.text);
+      }
+      ++nextCommand;
+    }
+    const std::uint32_t before = model.modelCallCount;
+    instrument.batches = 0;
+    context->OnTimerTick();
+    envelope.RecordMainStep(*context->spectralDisplay, context->instrument, before, model.modelCallCount,
+                            8 * instrument.batches);
+    // 80 ms of the sound card's clock.
+    if (buffer != nullptr && sound.buffer() == buffer) buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
+    // A run whose model stands still (it should not) must still end.
+    idleTicks = calls == lastCalls ? idleTicks + 1 : 0;
+    lastCalls = calls;
+    if (idleTicks > 100) {
+      error = "the simulation stopped advancing";
+      return false;
+    }
   }
 
   for (size_t k = 0; k < n; ++k) {
@@ -304,6 +351,27 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
                                   windowCalls > 0 ? sum[k] / static_cast<double>(windowCalls) : 0.0, lo[k],
                                   hi[k]});
   }
+  summary.envelope = envelope.WindowStats(options.window);
+  if (instrument.digitsSeen) summary.digits = MakeDigitsRecord(instrument.digits);
+  summary.slots = MakeSlotRecords(context->slots);
+  summary.insonated = {model.insonated.segment, model.insonated.cosine};
+  summary.notes.insert(summary.notes.end(), view.messages.begin(), view.messages.end());
+
+  if (!options.spectrogramFile.empty() &&
+      !WriteSpectrogramBmp(options.spectrogramFile, *context->spectralDisplay, context->instrument, error)) {
+    return false;
+  }
+  if (!options.envelopeFile.empty() && !WriteEnvelopeCsv(options.envelopeFile, envelope.Rows(), error)) {
+    return false;
+  }
+  if (!options.audioFile.empty()) {
+    const std::vector<std::int16_t> none;
+    const int rate = buffer != nullptr ? buffer->Frequency() : context->instrument.prf;
+    if (!WriteDopplerWav(options.audioFile, buffer != nullptr ? buffer->Recorded() : none, rate, error)) {
+      return false;
+    }
+  }
+  context->ShutDownPanels();
   if ((csv.is_open() && !csv.flush()) || (beats.is_open() && !beats.flush())) {
     error = "cannot finish writing the output files";
     return false;
@@ -328,7 +396,15 @@ void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out) {
   WriteNumber(out, summary.abp);
   out << ", \"co\": ";
   WriteNumber(out, summary.cardiacOutput);
-  out << "}}\n";
+  out << "}, ";
+  WriteEnvelopeJson(out, summary.envelope);
+  out << ", ";
+  WriteDigitsJson(out, summary.digits);
+  out << ", ";
+  WriteSlotsJson(out, summary.slots);
+  out << ", ";
+  WriteInsonatedJson(out, summary.insonated);
+  out << "}\n";
 }
 
 int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

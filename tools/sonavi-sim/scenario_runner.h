@@ -1,12 +1,18 @@
 #pragma once
 
-// The scenario runner behind sonavi-sim: a patient, commands at model times,
-// traced quantities written as CSV and summarised over a closing window.
+// The scenario runner behind sonavi-sim: the whole simulation context run
+// without a screen (start-up, ticks, main steps, the Doppler instrument and
+// its sound), a patient, command texts at model times, traced quantities
+// written as CSV and summarised over a closing window, and the instrument's
+// spectral image, sound and envelope written as files.
 
+#include <array>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "output_files.h"
 
 namespace sonavi::tools {
 
@@ -46,6 +52,9 @@ struct RunOptions {
   std::vector<Quantity> trace;
   std::string csvFile;
   std::string beatsFile;
+  std::string spectrogramFile;  // the spectral image at the end, 8-bit BMP
+  std::string audioFile;        // the Doppler stereo stream as played, 16-bit WAV
+  std::string envelopeFile;     // one row per spectral column
   bool summary = false;
   double window = 10.0;
 };
@@ -63,7 +72,12 @@ struct ScenarioSummary {
   std::vector<QuantityStats> quantities;  // in trace order
   int beatCount = 0;
   double heartRate = 0.0, abp = 0.0, cardiacOutput = 0.0;  // of the last beat
-  std::vector<std::string> notes;                          // commands that had no effect
+  std::vector<std::string> notes;                          // commands that had no effect, boxes shown
+  // The instrument over the closing window and at the end.
+  EnvelopeStats envelope;  // cm/s
+  DigitsRecord digits;     // the last beat's digits panel; NaN (null) before the first
+  std::array<SlotRecord, 4> slots{};
+  InsonatedRecord insonated;
 };
 
 // Runs the scenario, writing the CSV and beat files when asked. Returns false

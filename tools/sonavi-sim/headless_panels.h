@@ -1,0 +1,119 @@
+#pragma once
+
+// The panels sonavi-sim needs to run the simulation context without a
+// screen: a main view that only remembers what it was asked, an anatomy
+// display that has painted (it opens the main step's start gate), the 3D
+// window's engine state, an instrument that hands each spectral batch on, and
+// a trend monitor through which the runner sees every model call and beat.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "anatomy/insonation_window.h"
+#include "sim/panel_interfaces.h"
+
+namespace sonavi::tools {
+
+class HeadlessView : public sim::ViewHost {
+ public:
+  bool SetTimerInterval(int milliseconds) override;
+  void ShowBackground(std::string_view, int, int, int) override {}
+  void CreateSharedObjects() override {}
+  void Beep() override { ++beeps; }
+  void ShowWarning(std::string_view caption, std::string_view text) override;
+  // Nobody answers: No.
+  bool AskYesNo(std::string_view caption, std::string_view text) override;
+
+  int interval = 0;
+  int beeps = 0;
+  std::vector<std::string> messages;  // boxes the program would have shown
+};
+
+class HeadlessAnatomy : public sim::AnatomyDisplay {
+ public:
+  void Create() override {}
+  void PlaceAt(int, int) override {}
+  void Show(bool) override {}
+  bool HasPainted() const override { return true; }
+  void RefreshPicture(bool) override {}
+  void PostRequest(int) override {}
+  void DepthStepped(int) override {}
+  void RefreshInstrumentOnAnatomyChange() override {}
+  std::string TakeAnimationRequest() override { return {}; }
+  void SetOverlayFlag(int flag) override { overlay = flag; }
+  void CompressCarotid(int, int) override {}
+  void SetProbePosition(int position) override { probePosition = position; }
+  void HighlightSegment(int, int) override {}
+  void ResetSelections() override {}
+  void HidePathologyPictures(bool) override {}
+  void Destroy() override {}
+
+  int overlay = 1;
+  int probePosition = 0;
+};
+
+// The 3D window's engine state behind the context's interface; what the
+// screen side would draw is dropped.
+class HeadlessInsonationWindow : public sim::InsonationWindowPanel {
+ public:
+  void Create() override;
+  std::string TakeReport() override;
+  void ClearReport() override { window.ClearReport(); }
+  void ExecuteWindowCommand(std::string_view text) override;
+  void RequestApproach(char selector) override;
+  void InitializeOnce() override;
+  bool Show(bool show) override;
+  void Destroy() override {}
+
+  anatomy::InsonationWindow window;
+
+ private:
+  bool initialized_ = false;
+};
+
+class HeadlessInstrument : public sim::InstrumentWindow {
+ public:
+  void Create() override {}
+  void PlaceAt(int, int) override {}
+  void Show(bool) override {}
+  void SetSizeFactor(float) override {}
+  void Resize(int, int) override {}
+  void ShowEvents(const doppler::InstrumentEvents&) override {}
+  void StyleChanged() override {}
+  void ShowBatch(const doppler::SpectralBatch& batch) override;
+  void RefreshSoundControl() override {}
+  int RightEdge() const override { return 760; }
+  void ReleaseResources() override {}
+  void Destroy() override {}
+
+  int batches = 0;  // batches since the runner last looked
+  bool digitsSeen = false;
+  doppler::BeatDigits digits;  // of the last beat the digits panel showed
+};
+
+class HeadlessTrend : public sim::TrendMonitor {
+ public:
+  void Create() override {}
+  void PlaceAt(int, int) override {}
+  void Show(bool) override {}
+  void LayoutTrend() override {}
+  void SetArterialPaco2(float) override {}
+  void SetInsonatedSegment(const model::InsonatedSegmentRecord&) override {}
+  void MarkBeat() override {
+    if (onBeat) onBeat();
+  }
+  void RecordSample(const model::ModelSample&) override {
+    if (onSample) onSample();
+  }
+  std::array<int, 3> ChannelSelections() const override { return {255, 255, 255}; }
+  void SetPolarity(float) override {}
+  void ExecuteCommands(std::string_view) override {}
+  void Destroy() override {}
+
+  std::function<void()> onSample;  // after every model call
+  std::function<void()> onBeat;    // when the model reports a beat
+};
+
+}  // namespace sonavi::tools
