@@ -284,10 +284,16 @@ InstrumentEvents ExecuteInstrumentCommands(std::string_view list, DopplerSetting
       events.Merge(SetPrf(settings, panel, 0));
     }
     if (Contains(token.keyword, "depth") && n >= 26 && n <= 74) {
+      const int before = settings.depth;
       settings.depth = n * 4 / 3;  // mm to us of round trip
       LimitDepth(settings, panel, events);
       RefreshInstrumentTexts(settings, panel);
       events.redraw |= redraw::kTexts;
+      // The sample volume must follow the new depth as it does for the
+      // buttons, or the spectrum would go on showing the old place.
+      if (settings.depth != before) {
+        events.depthReport = settings.depth > before ? kDepthReportDeeper : kDepthReportShallower;
+      }
     }
     if (Contains(token.keyword, "zero") && n >= -95 && n <= 95) events.Merge(SetZeroOffset(settings, n));
     if (Contains(token.keyword, "dir") && (n == 0 || n == 1) && n != settings.direction) {

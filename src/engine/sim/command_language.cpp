@@ -633,7 +633,10 @@ void ExecuteArteryCommand(CSimContext& context, std::string_view command) {
 
   // An empty report ends only its own part: a button word that came in the
   // same main step still counts.
-  if (const std::size_t a = text.find("arteria_"); a != kNotFound) ExecuteArteryReport(context, text, a);
+  // Several reports can gather in one main step (showing the window, then a
+  // new approach): the newest describes where the sample volume is now. The
+  // depth it asks for is read from the whole text.
+  if (const std::size_t a = text.rfind("arteria_"); a != kNotFound) ExecuteArteryReport(context, text, a);
 
   if (AnatomyDisplay* anatomy = context.panels.anatomy; anatomy != nullptr) {
     if (Contains(text, "dirt+")) anatomy->SetOverlayFlag(0);

@@ -268,6 +268,11 @@ TEST_F(InstrumentSettingsTest, CommandWords) {
   EXPECT_EQ(settings.depth, 98);
   EXPECT_EQ(panel.depthText, " 74 ");
   EXPECT_EQ(e.warning, DepthPrfWarning::kNone);
+  // A depth that changed is reported so the sample volume follows it.
+  EXPECT_EQ(e.depthReport, kDepthReportDeeper);
+  EXPECT_EQ(ExecuteInstrumentCommands("depth74}", settings, panel).depthReport, 0);
+  EXPECT_EQ(ExecuteInstrumentCommands("depth60}", settings, panel).depthReport, kDepthReportShallower);
+  ExecuteInstrumentCommands("depth74}", settings, panel);
   // At PRF 12000 (period 83) the same depth is limited.
   ExecuteInstrumentCommands("scale12}", settings, panel);
   EXPECT_EQ(settings.prf, 1000000 / 106);

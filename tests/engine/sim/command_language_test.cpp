@@ -434,6 +434,15 @@ TEST_F(CommandLanguageTest, FourVesselsFillOnlyThreeSlots) {
   EXPECT_EQ(context.slots[3].segment, -1);
 }
 
+TEST_F(CommandLanguageTest, TheNewestOfSeveralReportsFillsTheSlots) {
+  // Showing the window reports the temporal view, the new approach right
+  // after it reports the suboccipital one, both in the same main step.
+  Artery("_arteria_L 1 MCA 26 24 89_arteria_L 1 VAEL 205 29 30 depth500");
+  EXPECT_EQ(context.slots[0].segment, 54);
+  EXPECT_EQ(context.slots[1].segment, -1);
+  EXPECT_EQ(context.lastArteryCommand.find("_arteria_L 1 MCA"), 0u);
+}
+
 struct CodeCase {
   std::string report;
   int segment;
