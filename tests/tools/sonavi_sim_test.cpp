@@ -67,6 +67,9 @@ TEST_F(SonaviSim, BadArgumentsNameThemselvesAndExitWith2) {
       {{"--trace", "perf8"}, "'perf8'"},
       {{"--trace", "p-1"}, "'p-1'"},
       {{"--frobnicate"}, "--frobnicate"},
+      {{"--spectrogram"}, "--spectrogram"},
+      {{"--audio"}, "--audio"},
+      {{"--envelope"}, "--envelope"},
   };
   for (const Case& c : cases) {
     const Result r = Invoke(c.args);
@@ -142,6 +145,15 @@ TEST_F(SonaviSim, UnwritableOutputIsAnError) {
       Invoke({"--seconds", "1", "--trace", "v34", "--csv", (dir / "missing" / "x.csv").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--csv"), std::string::npos);
+}
+
+TEST_F(SonaviSim, UnwritableInstrumentFilesAreErrors) {
+  for (const char* option : {"--spectrogram", "--audio", "--envelope"}) {
+    const std::string path = (dir / "missing" / "out").string();
+    const Result r = Invoke({"--seconds", "1", option, path});
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(SonaviSim, TheInstalledToolExitsWith2OnBadArguments) {
