@@ -1,0 +1,126 @@
+// The view's background: a large, subdued TCD examination — a head with the
+// beam at the temple and a wide spectral trace with its grid — dark enough
+// that the panels on top stay readable.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "motifs.h"
+#include "pictures.h"
+#include "stroke_font.h"
+
+namespace sonavi::assets {
+
+Canvas DrawBackgroundPicture() {
+  const Size size = kBackgroundPictureSize;
+  Canvas c(size.width, size.height, theme::kNight);
+  c.FillAll(Paint::Radial({620, 260}, 700, 560,
+                          {{0.0f, Hex(0x0C1A2E)}, {0.6f, Hex(0x060D18)}, {1.0f, theme::kNight}}));
+
+  // Everything is drawn at full strength into a layer that is then laid on
+  // the background at low opacity.
+  Canvas art(size.width, size.height);
+
+  // Head on the right, large and cut by the top edge.
+  const double headScale = 5.2;
+  const Vec2 headOrigin{420, -40};
+  const Path head = HeadProfile(headOrigin, headScale);
+  Canvas headArt(size.width, size.height);
+  const Mask headMask = FillMask(head, size);
+  headArt.Composite(
+      headMask,
+      Paint::Radial(
+          headOrigin + Vec2{50, 42} * headScale, 50 * headScale, 55 * headScale,
+          {{0.0f, Hex(0x1E3F60, 0.5f)}, {0.8f, Hex(0x12273F, 0.55f)}, {1.0f, Hex(0x3A6E99, 0.7f)}}));
+  const Mask rim = StrokeMask(head, 2.4, size);
+  {
+    Canvas glow(size.width, size.height);
+    glow.Composite(rim, Paint::Solid(theme::kCyan));
+    headArt.Draw(glow.Blurred(7.0), 0, 0, Blend::kAdd, 0.7f);
+  }
+  headArt.Composite(rim, Paint::Solid(Hex(0x9FE8FF, 0.8f)));
+  headArt.ClipTo(VerticalFade(size, 330, 440));
+  art.Draw(headArt, 0, 0);
+  const Vec2 willis = headOrigin + Vec2{47, 52} * headScale;
+  const double willisScale = 58.0;
+  DrawGlowingVessels(art, CircleOfWillis(willis, willisScale), theme::kArtery, Hex(0xFF3048), 12.0, 0.8f);
+  // Beam from the temple to the middle cerebral artery.
+  const Vec2 temple = headOrigin + kTempleUnits * headScale + Vec2{10, -14};
+  const Vec2 mca = CircleOfWillisMcaPoint(willis, willisScale);
+  {
+    const Vec2 d = mca - temple;
+    const double len = std::hypot(d.x, d.y);
+    const Vec2 u = d * (1.0 / len);
+    const Vec2 n{-u.y, u.x};
+    const Vec2 far = temple + u * (len * 1.3);
+    art.FillPath(
+        Path::Polygon({temple + n * 7.0, far + n * 26.0, far - n * 26.0, temple - n * 7.0}),
+        Paint::Linear(temple, far,
+                      {{0.0f, WithAlpha(theme::kCyan, 0.5f)}, {1.0f, WithAlpha(theme::kCyan, 0.0f)}}),
+        FillRule::kNonZero, Blend::kAdd);
+  }
+  DrawProbe(art, temple, temple + Vec2{80, -92}, 30.0);
+
+  // A wide spectral display across the lower part.
+  SpectrumLayout spec;
+  spec.left = 70;
+  spec.top = 430;
+  spec.width = 800;
+  spec.height = 240;
+  spec.baselineY = 630;
+  spec.peakPixels = 170;
+  spec.beatPixels = 200;
+  spec.phaseOffset = 0.62;
+  spec.seed = 23;
+  spec.brightness = 0.9;
+  {
+    Canvas display(size.width, size.height);
+    DrawSpectrum(display, spec);
+    // Fade in from the left so the trace seems to sweep in.
+    Mask fade(size, 0, 0, size.width, size.height);
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        fade.Local(x, y) = static_cast<float>(std::clamp((x - spec.left) / 260.0, 0.0, 1.0));
+      }
+    }
+    display.ClipTo(fade);
+    art.Draw(display, 0, 0);
+  }
+  // Grid, velocity and time scales.
+  const Colour grid = Hex(0x8FA6BF, 0.22f);
+  for (int v = -20; v <= 100; v += 20) {
+    const double y = spec.baselineY - v * spec.peakPixels / 100.0;
+    art.Composite(StrokeMask(std::vector<Vec2>{{spec.left, y}, {spec.left + spec.width, y}},
+                             v == 0 ? 1.4 : 0.8, false, size),
+                  Paint::Solid(v == 0 ? Hex(0x8FA6BF, 0.5f) : grid));
+    if (v >= 0) {
+      art.Composite(StrokeMask(std::vector<Vec2>{{spec.left - 10, y}, {spec.left - 2, y}}, 1.4, false, size),
+                    Paint::Solid(Hex(0x8FA6BF, 0.8f)));
+      const std::string label = std::to_string(v);
+      DrawText(art, label, {spec.left - 14, y + 4}, Align::kRight, TextStyle{8.0, 1.2, 0.0, 0.0},
+               Paint::Solid(Hex(0x8FA6BF, 0.9f)));
+    }
+  }
+  for (int k = 0; k <= 8; ++k) {
+    const double x = spec.left + k * 100.0;
+    art.Composite(
+        StrokeMask(std::vector<Vec2>{{x, spec.baselineY + 26}, {x, spec.baselineY + 34}}, 1.2, false, size),
+        Paint::Solid(Hex(0x8FA6BF, 0.7f)));
+  }
+  DrawText(art, "cm/s", {spec.left - 46, spec.top + 8}, Align::kLeft, TextStyle{8.0, 1.2, 0.0, 0.0},
+           Paint::Solid(Hex(0x8FA6BF, 0.9f)));
+  // Read-out, as on the instrument.
+  const TextStyle readout{11.0, 1.5, 1.0, 0.0};
+  DrawText(art, "Vmax 98   Vmean 62   PI 0.86", {spec.left, spec.top - 14}, Align::kLeft, readout,
+           Paint::Solid(Hex(0x7CF3E4, 0.9f)));
+
+  c.Draw(art, 0, 0, Blend::kOver, 0.42f);
+  // Vignette towards the edges.
+  c.FillAll(Paint::Radial(
+      {450, 350}, 640, 520,
+      {{0.0f, Colour{0, 0, 0, 0}}, {0.7f, Colour{0, 0, 0, 0.1f}}, {1.0f, Colour{0, 0, 0, 0.55f}}}));
+  return c;
+}
+
+}  // namespace sonavi::assets

@@ -1,0 +1,71 @@
+#pragma once
+
+// Icons and the instrument's small bitmaps: toolbar buttons, window icons,
+// the speaker button, the baseline and direction markers of the velocity
+// scale and the 8-bit colour-scale strip.
+
+#include <string_view>
+#include <vector>
+
+#include "image_files.h"
+#include "raster.h"
+
+namespace sonavi::assets {
+
+enum class Glyph {
+  kDopplerSpectra,  // the Doppler instrument
+  kInsonation,      // the 3D insonation window
+  kAnatomy,         // the anatomy and pathology display
+  kWaveformMonitor,
+  kTrendMonitor,
+  kCbfImage,
+  kCardiovascular,  // cardiovascular control centre
+  kInterventions,
+  kTextbook,  // the Vadeum textbook
+  kAbout,
+  kPrint,
+  kFileNew,
+  kFileOpen,
+  kFileSave,
+  kFftDisplay,      // the second, disabled FFT display button
+  kAutoregulation,  // autoregulation index window
+  kProgram,         // Sonavi itself
+};
+
+struct ToolbarIcon {
+  int command;  // the toolbar command the button sends
+  Glyph glyph;
+  std::string_view name;  // file name stem
+};
+
+// Toolbar buttons in toolbar order that get an icon (the separators and the
+// two buttons with no meaning have none).
+const std::vector<ToolbarIcon>& ToolbarIcons();
+
+struct WindowIcon {
+  Glyph glyph;
+  std::string_view name;
+};
+const std::vector<WindowIcon>& WindowIcons();
+
+// Toolbar glyph on a transparent square of the given size (designed on a
+// 24-pixel grid; 48 is the 2x version).
+Canvas DrawToolbarIcon(Glyph glyph, int size);
+// Window icon: the glyph on a rounded dark tile (32 and 64 pixels).
+Canvas DrawWindowIcon(Glyph glyph, int size);
+
+// Speaker button images (sound on, muted), on a transparent square.
+Canvas DrawSpeaker(bool on, int size);
+// The velocity scale's markers: three square cells side by side — the
+// baseline marker, the arrow for flow towards the probe (up) and the arrow
+// for flow away (down).
+Canvas DrawScaleMarkers(int cell);
+
+// The colour-scale strip: 32 x 86 palette indices (rows top-down), four ramps
+// of 8 columns each — "Color" (128..151), "Grayscale" (160..191),
+// "Inv. Grayscale" (191..160) and "Inv. Color" (192..207) — running from the
+// lowest intensity at the bottom to the highest at the top.
+inline constexpr Size kStripSize{32, 86};
+Bytes BuildStripIndices();
+
+}  // namespace sonavi::assets
