@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "scenario_runner.h"
+#include "run_scenario.h"
 
 namespace sonavi::tools {
 namespace {
@@ -21,28 +21,15 @@ struct Scenario {
 };
 
 ScenarioSummary Simulate(const Scenario& s) {
-  std::vector<std::string> args = {"sonavi-sim",
-                                   "--patient",
-                                   "3",
-                                   "--seconds",
-                                   std::to_string(s.seconds),
-                                   "--window",
-                                   std::to_string(s.window),
-                                   "--trace",
-                                   s.trace};
+  std::vector<std::string> args = {
+      "--patient", "3",    "--seconds", std::to_string(s.seconds), "--window", std::to_string(s.window),
+      "--trace",   s.trace};
   for (const auto& [time, text] : s.commands) {
     args.push_back("--at");
     args.push_back(std::to_string(time));
     args.push_back(text);
   }
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::string error;
-  auto options = ParseArguments(static_cast<int>(argv.size()), argv.data(), error);
-  EXPECT_TRUE(options) << error;
-  ScenarioSummary summary;
-  EXPECT_TRUE(options && RunScenario(*options, summary, error)) << error;
-  return summary;
+  return RunArguments(std::move(args));
 }
 
 const QuantityStats& Stat(const ScenarioSummary& s, const std::string& name) {

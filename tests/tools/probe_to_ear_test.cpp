@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/circulation_model.h"
-#include "scenario_runner.h"
+#include "run_scenario.h"
 
 namespace sonavi::tools {
 namespace {
@@ -28,18 +28,6 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
 
 std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-ScenarioSummary Simulate(std::vector<std::string> args) {
-  args.insert(args.begin(), "sonavi-sim");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::string error;
-  auto options = ParseArguments(static_cast<int>(argv.size()), argv.data(), error);
-  EXPECT_TRUE(options) << error;
-  ScenarioSummary summary;
-  EXPECT_TRUE(options && RunScenario(*options, summary, error)) << error;
-  return summary;
 }
 
 class ProbeToEar : public ::testing::Test {
@@ -56,8 +44,8 @@ class ProbeToEar : public ::testing::Test {
 TEST_F(ProbeToEar, StartUpInsonatesTheLeftMcaAndTheInstrumentShowsAndPlaysIt) {
   const fs::path image = dir / "spectrum.bmp";
   const fs::path sound = dir / "doppler.wav";
-  const ScenarioSummary s = Simulate({"--patient", "3", "--seconds", "40", "--window", "10", "--trace", "v34",
-                                      "--spectrogram", image.string(), "--audio", sound.string()});
+  const ScenarioSummary s = RunArguments({"--patient", "3", "--seconds", "40", "--window", "10", "--trace",
+                                          "v34", "--spectrogram", image.string(), "--audio", sound.string()});
   EXPECT_TRUE(s.notes.empty()) << s.notes.front();
 
   // The geometry's start report: the left MCA alone, flow toward the probe.
@@ -128,7 +116,7 @@ TEST_F(ProbeToEar, CommandTextsMoveTheSampleVolume) {
       {"_arteria_R 1 ICA 100 10 50", {19}},
   };
   for (const Case& c : cases) {
-    const ScenarioSummary s = Simulate(
+    const ScenarioSummary s = RunArguments(
         {"--patient", "3", "--seconds", "12", "--window", "4", "--trace", "v34", "--at", "5", c.command});
     bool matched = false;
     for (int code : c.firstSlotCodes) matched |= s.slots[0].segment == code;

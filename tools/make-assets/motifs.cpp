@@ -1,5 +1,7 @@
 #include "motifs.h"
 
+#include "doppler/spectral_palette.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,46 +10,7 @@ namespace sonavi::assets {
 
 namespace {
 
-struct Rgb8 {
-  int r, g, b;
-};
-
-// The colour table (indices 128..159) and the print table (192..207) before
-// the 90 % brightness is applied.
-constexpr std::array<Rgb8, 32> kColourTable = {{
-    {0, 0, 0},     {0, 0, 32},     {0, 0, 64},      {0, 0, 128},     {0, 0, 255},     {0, 64, 255},
-    {0, 128, 255}, {0, 192, 255},  {0, 255, 255},   {0, 255, 128},   {0, 255, 0},     {128, 255, 0},
-    {192, 255, 0}, {255, 255, 0},  {255, 230, 0},   {255, 198, 0},   {255, 128, 0},   {255, 64, 0},
-    {255, 0, 0},   {255, 64, 128}, {255, 128, 192}, {255, 192, 255}, {255, 255, 220}, {255, 255, 255},
-    {0, 66, 66},   {255, 132, 66}, {255, 0, 0},     {208, 0, 0},     {160, 0, 0},     {112, 0, 0},
-    {80, 0, 0},    {32, 0, 0},
-}};
-constexpr std::array<Rgb8, 16> kPrintTable = {{
-    {255, 255, 255},
-    {220, 225, 255},
-    {200, 200, 255},
-    {160, 200, 255},
-    {128, 255, 200},
-    {128, 255, 128},
-    {160, 255, 80},
-    {200, 200, 80},
-    {255, 160, 60},
-    {255, 128, 48},
-    {255, 64, 32},
-    {255, 32, 0},
-    {240, 0, 0},
-    {200, 0, 0},
-    {160, 0, 0},
-    {100, 0, 32},
-}};
-constexpr int kBrightnessPercent = 90;
 constexpr int kColourRampLength = 24;  // indices 128..151 make the "Color" scale
-
-PaletteEntry Scaled(Rgb8 c) {
-  return {static_cast<std::uint8_t>(c.r * kBrightnessPercent / 100),
-          static_cast<std::uint8_t>(c.g * kBrightnessPercent / 100),
-          static_cast<std::uint8_t>(c.b * kBrightnessPercent / 100)};
-}
 
 double Smoothstep(double e0, double e1, double x) {
   const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
@@ -62,17 +25,15 @@ Vec2 ProfileView(Vec2 p, Vec2 centre, double scale) {
 
 }  // namespace
 
+// The program's own spectral palette, so the pictures show the instrument's
+// colours exactly.
 ColourTable SpectralColourTable() {
   ColourTable table{};
-  for (int i = 0; i < 32; ++i)
-    table[static_cast<std::size_t>(128 + i)] = Scaled(kColourTable[static_cast<std::size_t>(i)]);
-  for (int k = 0; k < 31; ++k) {
-    const auto grey = static_cast<std::uint8_t>(8 * k);
-    table[static_cast<std::size_t>(160 + k)] = {grey, grey, grey};
+  const doppler::SpectralPalette palette = doppler::BuildSpectralPalette();
+  for (int i = 0; i < doppler::kSpectralPaletteSize; ++i) {
+    const doppler::PaletteColour c = palette[static_cast<std::size_t>(i)];
+    table[static_cast<std::size_t>(doppler::kSpectralPaletteFirst + i)] = {c.r, c.g, c.b};
   }
-  table[191] = {255, 255, 255};
-  for (int i = 0; i < 16; ++i)
-    table[static_cast<std::size_t>(192 + i)] = Scaled(kPrintTable[static_cast<std::size_t>(i)]);
   return table;
 }
 
