@@ -1,0 +1,35 @@
+#include "doppler/depth_prf_warning_window.h"
+
+#include <QVBoxLayout>
+
+#include "doppler/instrument_drawing.h"
+#include "doppler/instrument_settings.h"
+
+namespace sonavi::ui {
+namespace {
+
+constexpr int kWindowWidth = 220;
+constexpr int kWindowHeight = 84;
+
+}  // namespace
+
+CNyquist::CNyquist(QWidget* parent) : QWidget(parent, Qt::Tool), label_(new QLabel(this)) {
+  setWindowTitle(ToQString(doppler::kDepthPrfWarningCaption));
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFont(SharedQFont(graphics::SharedFont::kBold14));
+  label_->setAlignment(Qt::AlignCenter);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(label_);
+  resize(kWindowWidth, kWindowHeight);
+}
+
+void CNyquist::ShowWarning(std::string_view text, QPoint topLeft) {
+  label_->setText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  move(topLeft);
+  show();
+  raise();
+  repaint();
+}
+
+}  // namespace sonavi::ui

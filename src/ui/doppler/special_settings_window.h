@@ -1,0 +1,75 @@
+#pragma once
+
+// CHR: the "Special Settings" window. Its check boxes and sliders are the
+// velocity estimator's and the digits panel's settings, kept in the
+// context's SpecialSettings record, which the spectral display reads at
+// every batch. "Bi-directional" persists in the settings file as revvmax=.
+
+#include <QWidget>
+
+#include <array>
+
+#include "sim/panel_interfaces.h"
+
+class QCheckBox;
+class QSlider;
+class QLabel;
+
+namespace sonavi::sim {
+class CSimContext;
+}
+
+namespace sonavi::ui {
+
+inline constexpr std::string_view kSpecialSettingsCaption = "Special Settings";
+inline constexpr std::string_view kVelocityEstimatorGroup = "Velocity Estimator";
+inline constexpr std::string_view kDigitsDisplayGroup = "Digits Display";
+
+class CHR : public QWidget, public sim::SimplePanel {
+ public:
+  // The check boxes, in the order their settings are stored.
+  enum Check { kAutoGain, kSmoothing, kShowOutline, kBiDirectional, kHiAccuracy, kSystDiast, kPi, kRi };
+  static constexpr int kCheckCount = 8;
+  enum Slider { kThreshold, kSecondThreshold, kTime, kDamping };
+  static constexpr int kSliderCount = 4;
+
+  // Reads revvmax= and hr_trig= from context.settings (when there is one).
+  explicit CHR(sim::CSimContext& context, QWidget* parent = nullptr);
+  // Writes revvmax= back.
+  ~CHR() override;
+  CHR(const CHR&) = delete;
+  CHR& operator=(const CHR&) = delete;
+
+  // ---- SimplePanel ----
+  bool Exists() const override { return true; }
+  void Place(int x, int y, int width, int height) override;
+  void Show(bool show) override;
+  void Focus() override;
+  // The controls follow the settings record (the threshold moved by
+  // AutoGain, PI switched by a command).
+  void Refresh() override;
+
+  // Repaints the window.
+  void RedrawAll() { update(); }
+
+  QCheckBox* CheckBox(Check check) const { return checks_[check]; }
+  QSlider* SliderControl(Slider slider) const { return sliders_[slider]; }
+  // hr_trig= as read, divided by 5 (kept; nothing uses it).
+  int HeartRateTrigger() const { return heartRateTrigger_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Every click stores all check boxes at once.
+  void StoreCheckBoxes();
+  void StoreSlider(Slider slider, int value);
+
+  sim::CSimContext& context_;
+  std::array<QCheckBox*, kCheckCount> checks_{};
+  std::array<QSlider*, kSliderCount> sliders_{};
+  std::array<QLabel*, kSliderCount> values_{};
+  int heartRateTrigger_ = 0;
+};
+
+}  // namespace sonavi::ui
