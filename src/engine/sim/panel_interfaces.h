@@ -106,6 +106,15 @@ class AnatomyDisplay {
   virtual void HighlightSegment(int code, int value) = 0;
   virtual void ResetSelections() = 0;
   virtual void HidePathologyPictures(bool hide) = 0;
+  // What the main window's menu shows and switches: the size percentage
+  // (100, 150 or 200; 0 while hidden), the pathology pictures, the pathology
+  // list and the artery labels.
+  virtual int SizePercent() const { return 0; }
+  virtual bool PathologyPicturesShown() const { return false; }
+  virtual bool PathologyListShown() const { return false; }
+  virtual bool ArteryLabelsShown() const { return false; }
+  virtual void TogglePathologyList() {}
+  virtual void ToggleArteryLabels() {}
   virtual void Destroy() = 0;
 };
 
@@ -126,6 +135,8 @@ class InsonationWindowPanel {
   virtual void InitializeOnce() = 0;
   // Shows or hides; false when the window could not be shown.
   virtual bool Show(bool show) = 0;
+  // The anaglyph (stereo) mode, for the menu's check mark.
+  virtual bool StereoOn() const { return false; }
   virtual void Destroy() = 0;
 };
 

@@ -1,0 +1,14 @@
+// sonavi: the transcranial Doppler and cerebral circulation simulator.
+#include <QApplication>
+
+#include "app/sonavi_app.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Sonavi"));
+  QApplication::setOrganizationName(QStringLiteral("Varnholt"));
+
+  sonavi::ui::CSonaviApp sonavi;
+  sonavi.Show();
+  return QApplication::exec();
+}

@@ -1,0 +1,135 @@
+#include "app/sonavi_app.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "app/main_frame.h"
+#include "app/sonavi_view.h"
+#include "app/timer_bar_window.h"
+#include "doppler/instrument_window.h"
+#include "doppler/special_settings_window.h"
+#include "graphics/shared_graphics.h"
+#include "platform/sdl_sound_device_factory.h"
+#include "sim/settings_file.h"
+#include "sim/sim_context.h"
+
+namespace sonavi::ui {
+
+namespace {
+
+// The platform's wheel parameter: the signed rotation (120 a notch) in the
+// upper 16 bits.
+int WheelParameter(int rotation) {
+  const int clamped = std::clamp(rotation, -32768, 32767);
+  return static_cast<int>(static_cast<unsigned>(clamped) << 16);
+}
+
+}  // namespace
+
+CSonaviApp::CSonaviApp(AppOptions options)
+    : boxes_(options.boxes != nullptr ? options.boxes : &defaultBoxes_) {
+  settings_ = std::make_unique<sim::SettingsFile>(options.settingsFile.empty() ? sim::SettingsFilePath()
+                                                                               : options.settingsFile);
+  settings_->SetBeepHandler([] { QApplication::beep(); });
+  // Never read; kept for the settings file's other readers.
+  settings_->WriteInt(sim::kMsVista.key, 0);
+
+  QSize screen = options.screenSize;
+  if (screen.isEmpty()) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    screen = primary != nullptr ? primary->availableGeometry().size() : QSize(1024, 768);
+  }
+
+  if (options.soundDevices == nullptr) sdlSound_ = std::make_unique<platform::SdlSoundDeviceFactory>();
+
+  graphics_ = std::make_unique<SharedGraphics>([this](std::string_view caption, std::string_view text) {
+    boxes_->Warning(nullptr, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  });
+  if (!options.imageFolder.empty()) graphics_->SetImageFolder(options.imageFolder);
+
+  // The context and its engine objects exist before any window.
+  context_ = std::make_unique<sim::CSimContext>(screen.width(), screen.height());
+  context_->settings = settings_.get();
+  context_->soundDevices = options.soundDevices != nullptr
+                               ? options.soundDevices
+                               : static_cast<doppler::SoundDeviceFactory*>(sdlSound_.get());
+
+  frame_ = std::make_unique<CMainFrame>(*context_, *graphics_, *boxes_,
+                                        options.iconFolder.empty() ? IconFolder() : options.iconFolder);
+  timerBar_ = std::make_unique<CWatch>(*context_, frame_.get());
+  instrument_ = std::make_unique<CFFT>(*context_);
+  specialSettings_ = std::make_unique<CHR>(*context_);
+
+  sim::Panels& panels = context_->panels;
+  panels.view = &frame_->View();
+  panels.instrument = instrument_.get();
+  panels.timerBar = timerBar_.get();
+  panels.specialSettings = specialSettings_.get();
+  frame_->View().SetInstrumentRedraw([this] {
+    if (instrument_) instrument_->RedrawAll();
+  });
+
+  qApp->installEventFilter(this);
+}
+
+CSonaviApp::~CSonaviApp() {
+  qApp->removeEventFilter(this);
+  // The simulation stops and the panels' windows go while every panel still exists.
+  frame_->View().ShutDown();
+  context_->panels = {};
+  specialSettings_.reset();
+  instrument_.reset();
+  timerBar_.reset();
+  frame_.reset();
+  context_.reset();
+}
+
+CSonaviView& CSonaviApp::View() const {
+  return frame_->View();
+}
+
+void CSonaviApp::Show() {
+  frame_->showMaximized();
+}
+
+bool CSonaviApp::eventFilter(QObject* watched, QEvent* event) {
+  // Taken where the platform delivers them, on the window, so that an event
+  // passed on from a widget to its parent counts once.
+  if (!watched->isWindowType()) return false;
+  switch (event->type()) {
+    case QEvent::Wheel: {
+      const auto* wheel = static_cast<QWheelEvent*>(event);
+      if (wheel->angleDelta().y() != 0) context_->AddWheel(WheelParameter(wheel->angleDelta().y()));
+      break;
+    }
+    case QEvent::MouseButtonPress: {
+      const auto* press = static_cast<QMouseEvent*>(event);
+      if (press->button() == Qt::BackButton) context_->extraButtons = sim::kFirstExtraButton;
+      if (press->button() == Qt::ForwardButton) context_->extraButtons = sim::kSecondExtraButton;
+      break;
+    }
+    case QEvent::MouseMove:
+      ReportHover(watched, static_cast<QMouseEvent*>(event)->position());
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void CSonaviApp::ReportHover(QObject* window, const QPointF& position) {
+  // Other windows report their own codes.
+  if (frame_->windowHandle() != window) return;
+  const QWidget* view = &frame_->View();
+  const QWidget* under = frame_->childAt(position.toPoint());
+  const bool overView = under != nullptr && (under == view || view->isAncestorOf(under));
+  context_->hoverPanel = overView ? sim::hover::kMainView : sim::hover::kMainFrame;
+}
+
+}  // namespace sonavi::ui

@@ -1,0 +1,92 @@
+#pragma once
+
+// CSonaviApp: starts everything. It makes the simulation context before any
+// window, the settings file, the sound system and the shared graphics, then
+// the main frame with its view and the panel windows it knows, and hands
+// them to the context. One application-wide event filter passes the mouse
+// wheel, the back and forward buttons and the hover position to the context.
+
+#include <QObject>
+#include <QSize>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/message_boxes.h"
+#include "app/sonavi_doc.h"
+
+namespace sonavi::doppler {
+class SoundDeviceFactory;
+}
+namespace sonavi::platform {
+class SdlSoundDeviceFactory;
+}
+namespace sonavi::sim {
+class CSimContext;
+class SettingsFile;
+}  // namespace sonavi::sim
+
+namespace sonavi::ui {
+
+class CFFT;
+class CHR;
+class CMainFrame;
+class CSonaviView;
+class CWatch;
+class SharedGraphics;
+
+struct AppOptions {
+  // The sound system; null: the program's own SDL sound device.
+  doppler::SoundDeviceFactory* soundDevices = nullptr;
+  // The message boxes; null: QMessageBox dialogs.
+  MessageBoxes* boxes = nullptr;
+  // The screen's available size; empty: the primary screen's.
+  QSize screenSize;
+  // Empty: the program folder's Sonavi.ini, Images/ and icons/.
+  std::filesystem::path settingsFile;
+  std::filesystem::path imageFolder;
+  std::filesystem::path iconFolder;
+};
+
+class CSonaviApp : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit CSonaviApp(AppOptions options = {});
+  ~CSonaviApp() override;
+  CSonaviApp(const CSonaviApp&) = delete;
+  CSonaviApp& operator=(const CSonaviApp&) = delete;
+
+  // Shows the main window maximised.
+  void Show();
+
+  sim::CSimContext& Context() const { return *context_; }
+  sim::SettingsFile& Settings() const { return *settings_; }
+  SharedGraphics& Graphics() const { return *graphics_; }
+  CMainFrame& Frame() const { return *frame_; }
+  CSonaviView& View() const;
+  CWatch& TimerBar() const { return *timerBar_; }
+  // Null while the program is built without them.
+  CFFT* Instrument() const { return instrument_.get(); }
+  CHR* SpecialSettings() const { return specialSettings_.get(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ReportHover(QObject* window, const QPointF& position);
+
+  MessageBoxes defaultBoxes_;
+  MessageBoxes* boxes_;
+  CSonaviDoc document_;
+  std::unique_ptr<sim::SettingsFile> settings_;
+  std::unique_ptr<platform::SdlSoundDeviceFactory> sdlSound_;
+  std::unique_ptr<SharedGraphics> graphics_;
+  std::unique_ptr<sim::CSimContext> context_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<CWatch> timerBar_;
+  std::unique_ptr<CFFT> instrument_;
+  std::unique_ptr<CHR> specialSettings_;
+};
+
+}  // namespace sonavi::ui
