@@ -41,6 +41,9 @@ std::shared_ptr<SdlAudioDevice> SdlAudioDevice::Open(const SdlAudioOptions& opti
     error = SoundDeviceError::kOutOfMemory;
     return nullptr;
   }
+  // The program, not SDL, decides what SIGINT and SIGTERM do: SDL's own
+  // handlers would turn them into quit events nobody reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = ClassifySdlAudioError(SDL_GetError(), false);
     return nullptr;
