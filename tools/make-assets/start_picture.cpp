@@ -159,8 +159,9 @@ Canvas DrawStartPicture() {
   // Grid and scale.
   for (int v = 0; v <= 100; v += 25) {
     const double y = layout.baselineY - v * layout.peakPixels / 100.0;
-    c.Composite(StrokeMask(std::vector<Vec2>{{layout.left, y}, {layout.left + layout.width, y}}, 0.6, false, size),
-                Paint::Solid(Hex(0x8FA6BF, v == 0 ? 0.5f : 0.18f)));
+    c.Composite(
+        StrokeMask(std::vector<Vec2>{{layout.left, y}, {layout.left + layout.width, y}}, 0.6, false, size),
+        Paint::Solid(Hex(0x8FA6BF, v == 0 ? 0.5f : 0.18f)));
     c.Composite(StrokeMask(std::vector<Vec2>{{layout.left - 6, y}, {layout.left - 1, y}}, 1.0, false, size),
                 Paint::Solid(Hex(0x8FA6BF, 0.8f)));
   }
@@ -169,7 +170,8 @@ Canvas DrawStartPicture() {
            Paint::Solid(Hex(0x8FA6BF)));
   DrawText(c, "50", {layout.left - 8, layout.baselineY - layout.peakPixels / 2 + 3}, Align::kRight, small,
            Paint::Solid(Hex(0x8FA6BF)));
-  DrawText(c, "0", {layout.left - 8, layout.baselineY + 3}, Align::kRight, small, Paint::Solid(Hex(0x8FA6BF)));
+  DrawText(c, "0", {layout.left - 8, layout.baselineY + 3}, Align::kRight, small,
+           Paint::Solid(Hex(0x8FA6BF)));
   DrawText(c, "cm/s", {dx + 8, dy + dh - 8}, Align::kLeft, small, Paint::Solid(Hex(0x8FA6BF)));
   DrawText(c, "MCA  50 mm  2.0 MHz", {dx + dw - 10, dy + dh - 8}, Align::kRight, small,
            Paint::Solid(Hex(0x7CF3E4, 0.9f)));
