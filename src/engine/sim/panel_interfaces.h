@@ -268,6 +268,11 @@ class SimplePanel {
   virtual void Refresh() = 0;
 };
 
+// The three placed panels, each under its own role.
+class CardiovascularControlPanel : public SimplePanel {};
+class InterventionsPanel : public SimplePanel {};
+class SpecialSettingsPanel : public SimplePanel {};
+
 // The patient alarm.
 class PatientAlarmPanel {
  public:
@@ -334,9 +339,9 @@ struct Panels {
   WaveformMonitor* waveform = nullptr;
   RcbfImage* rcbf = nullptr;
   TimerBarWindow* timerBar = nullptr;
-  SimplePanel* cardiovascular = nullptr;
-  SimplePanel* interventions = nullptr;
-  SimplePanel* specialSettings = nullptr;
+  CardiovascularControlPanel* cardiovascular = nullptr;
+  InterventionsPanel* interventions = nullptr;
+  SpecialSettingsPanel* specialSettings = nullptr;
   PatientAlarmPanel* patientAlarm = nullptr;
   Demonstrations* demonstrations = nullptr;
 };

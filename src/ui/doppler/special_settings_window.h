@@ -25,7 +25,7 @@ inline constexpr std::string_view kSpecialSettingsCaption = "Special Settings";
 inline constexpr std::string_view kVelocityEstimatorGroup = "Velocity Estimator";
 inline constexpr std::string_view kDigitsDisplayGroup = "Digits Display";
 
-class CHR : public QWidget, public sim::SimplePanel {
+class CHR : public QWidget, public sim::SpecialSettingsPanel {
  public:
   // The check boxes, in the order their settings are stored.
   enum Check { kAutoGain, kSmoothing, kShowOutline, kBiDirectional, kHiAccuracy, kSystDiast, kPi, kRi };

@@ -316,7 +316,8 @@ class FakeTimerBar : public TimerBarWindow {
   CallLog& log_;
 };
 
-class FakeSimplePanel : public SimplePanel {
+template <typename Role>
+class FakeSimplePanel : public Role {
  public:
   FakeSimplePanel(CallLog& log, std::string name) : log_(log), name_(std::move(name)) {}
   bool Exists() const override { return exists; }
@@ -428,9 +429,9 @@ struct FakePanels {
   FakeWaveform waveform{log};
   FakeRcbf rcbf{log};
   FakeTimerBar timerBar{log};
-  FakeSimplePanel cardiovascular{log, "cardiovascular"};
-  FakeSimplePanel interventions{log, "interventions"};
-  FakeSimplePanel specialSettings{log, "special"};
+  FakeSimplePanel<CardiovascularControlPanel> cardiovascular{log, "cardiovascular"};
+  FakeSimplePanel<InterventionsPanel> interventions{log, "interventions"};
+  FakeSimplePanel<SpecialSettingsPanel> specialSettings{log, "special"};
   FakePatientAlarm patientAlarm{log};
   FakeDemonstrations demonstrations{log};
 
