@@ -49,6 +49,61 @@ QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The commands that toggle a panel, ticked while it is visible and enabled
+// once the panel exists.
+struct PanelCommand {
+  int command;
+  sim::Panel panel;
+};
+constexpr PanelCommand kPanelCommands[] = {
+    {cmd::kSimulationTimer, sim::Panel::kTimerBar},
+    {cmd::kWaveformMonitor, sim::Panel::kWaveform},
+    {cmd::kTrendMonitor, sim::Panel::kTrend},
+    {cmd::kCbfImage, sim::Panel::kRcbf},
+    {cmd::kAnatomyDisplay, sim::Panel::kAnatomy},
+    {cmd::kCardiovascular, sim::Panel::kCardiovascular},
+    {cmd::kInterventions, sim::Panel::kInterventions},
+    {cmd::kHypoperfusionWarning, sim::Panel::kPatientAlarm},
+    {cmd::kHypoperfusionWarningPatient, sim::Panel::kPatientAlarm},
+    {cmd::kTextbook, sim::Panel::kTextbook},
+    {cmd::kSpecialSettings, sim::Panel::kSpecialSettings},
+};
+
+const PanelCommand* FindPanelCommand(int command) {
+  for (const PanelCommand& p : kPanelCommands) {
+    if (p.command == command) return &p;
+  }
+  return nullptr;
+}
+
+bool PanelExists(const sim::Panels& panels, sim::Panel panel) {
+  switch (panel) {
+    case sim::Panel::kInstrument:
+      return panels.instrument != nullptr;
+    case sim::Panel::kAnatomy:
+      return panels.anatomy != nullptr;
+    case sim::Panel::kTextbook:
+      return panels.textbook != nullptr;
+    case sim::Panel::kWaveform:
+      return panels.waveform != nullptr;
+    case sim::Panel::kTrend:
+      return panels.trend != nullptr;
+    case sim::Panel::kRcbf:
+      return panels.rcbf != nullptr;
+    case sim::Panel::kCardiovascular:
+      return panels.cardiovascular != nullptr;
+    case sim::Panel::kInterventions:
+      return panels.interventions != nullptr;
+    case sim::Panel::kSpecialSettings:
+      return panels.specialSettings != nullptr;
+    case sim::Panel::kTimerBar:
+      return panels.timerBar != nullptr;
+    case sim::Panel::kPatientAlarm:
+      return panels.patientAlarm != nullptr;
+  }
+  return false;
+}
+
 // Patient preset codes of the Patient menu.
 int PresetOfCommand(int command) {
   return command - cmd::kFemale25 + 2;
@@ -223,12 +278,13 @@ void CSonaviView::OnCommand(int command) {
     }
   }
 
+  if (const PanelCommand* p = FindPanelCommand(command)) {
+    sim::TogglePanel(c, p->panel);
+    return;
+  }
   switch (command) {
     case cmd::kUninstall:
       RunUninstaller();
-      break;
-    case cmd::kSimulationTimer:
-      sim::TogglePanel(c, sim::Panel::kTimerBar);
       break;
     case cmd::kDopplerSpectra:
       // The first time it starts the simulation, afterwards it toggles the instrument.
@@ -236,18 +292,6 @@ void CSonaviView::OnCommand(int command) {
       break;
     case cmd::kInsonation:
       sim::ToggleInsonationWindow(c);
-      break;
-    case cmd::kWaveformMonitor:
-      sim::TogglePanel(c, sim::Panel::kWaveform);
-      break;
-    case cmd::kTrendMonitor:
-      sim::TogglePanel(c, sim::Panel::kTrend);
-      break;
-    case cmd::kCbfImage:
-      sim::TogglePanel(c, sim::Panel::kRcbf);
-      break;
-    case cmd::kAnatomyDisplay:
-      sim::TogglePanel(c, sim::Panel::kAnatomy);
       break;
     case cmd::kAnatomyHide:
       anatomy->PostRequest(1);
@@ -269,22 +313,6 @@ void CSonaviView::OnCommand(int command) {
       break;
     case cmd::kArteryId:
       anatomy->ToggleArteryLabels();
-      break;
-    case cmd::kCardiovascular:
-      sim::TogglePanel(c, sim::Panel::kCardiovascular);
-      break;
-    case cmd::kInterventions:
-      sim::TogglePanel(c, sim::Panel::kInterventions);
-      break;
-    case cmd::kHypoperfusionWarning:
-    case cmd::kHypoperfusionWarningPatient:
-      sim::TogglePanel(c, sim::Panel::kPatientAlarm);
-      break;
-    case cmd::kTextbook:
-      sim::TogglePanel(c, sim::Panel::kTextbook);
-      break;
-    case cmd::kSpecialSettings:
-      sim::TogglePanel(c, sim::Panel::kSpecialSettings);
       break;
     case cmd::kResetSimulation:
       // The model resets at its next beat start.
@@ -462,6 +490,9 @@ CommandState CSonaviView::UpdateCommand(int command) const {
   };
   const bool pathologyPictures = anatomy != nullptr && anatomy->PathologyPicturesShown();
 
+  if (const PanelCommand* p = FindPanelCommand(command)) {
+    return ticked(sim::PanelVisible(c, p->panel), PanelExists(c.panels, p->panel));
+  }
   switch (command) {
     case cmd::kUninstall:
     case cmd::kExit:
@@ -471,20 +502,10 @@ CommandState CSonaviView::UpdateCommand(int command) const {
     case cmd::kCyclesAllOn:
     case cmd::kPicture:
       return {};
-    case cmd::kSimulationTimer:
-      return ticked(c.flags.timerBar, c.panels.timerBar != nullptr);
     case cmd::kDopplerSpectra:
       return ticked(c.flags.instrument);
     case cmd::kInsonation:
       return ticked(c.insonationWindowShown, c.panels.insonation != nullptr);
-    case cmd::kWaveformMonitor:
-      return ticked(c.flags.waveform, c.panels.waveform != nullptr);
-    case cmd::kTrendMonitor:
-      return ticked(c.flags.trend, c.panels.trend != nullptr);
-    case cmd::kCbfImage:
-      return ticked(c.flags.rcbf, c.panels.rcbf != nullptr);
-    case cmd::kAnatomyDisplay:
-      return ticked(c.flags.anatomy, anatomy != nullptr);
     case cmd::kAnatomyHide:
       return ticked(!c.flags.anatomy, anatomy != nullptr);
     case cmd::kAnatomy50:
@@ -499,17 +520,6 @@ CommandState CSonaviView::UpdateCommand(int command) const {
       return ticked(pathologyPictures, anatomy != nullptr);
     case cmd::kArteryId:
       return ticked(anatomy != nullptr && anatomy->ArteryLabelsShown(), anatomy != nullptr);
-    case cmd::kCardiovascular:
-      return ticked(c.flags.cardiovascular, c.panels.cardiovascular != nullptr);
-    case cmd::kInterventions:
-      return ticked(c.flags.interventions, c.panels.interventions != nullptr);
-    case cmd::kHypoperfusionWarning:
-    case cmd::kHypoperfusionWarningPatient:
-      return ticked(c.flags.patientAlarm, c.panels.patientAlarm != nullptr);
-    case cmd::kTextbook:
-      return ticked(c.flags.textbook, c.panels.textbook != nullptr);
-    case cmd::kSpecialSettings:
-      return ticked(c.flags.specialSettings, c.panels.specialSettings != nullptr);
     case cmd::kSpeedUp:
       return ticked(c.SpeedUp());
     case cmd::kDopplerNoise:
