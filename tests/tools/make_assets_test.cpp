@@ -17,6 +17,8 @@
 
 #include <unistd.h>
 
+#include "anatomy/anatomy_picture_layout.h"
+#include "anatomy/animation_requests.h"
 #include "asset_set.h"
 #include "doppler/spectral_palette.h"
 #include "icons.h"
@@ -63,17 +65,11 @@ TEST_F(GeneratedAssets, WritesEveryExpectedFileAndListsIt) {
   std::string error;
   ASSERT_TRUE(WriteAssets(dir, *files_, &error)) << error;
 
-  std::vector<std::string> expected = {"Images/z_start.bmp",
-                                       "Images/z_tcd.bmp",
-                                       "Images/z_doppler.bmp",
-                                       "Images/speaker_on.bmp",
-                                       "Images/speaker_off.bmp",
-                                       "Images/scale_markers.bmp",
-                                       "Images/colour_strip.bmp",
-                                       "click.wav",
-                                       "icons/window/sonavi_32.png",
-                                       "icons/window/sonavi_64.png",
-                                       "assets.txt"};
+  std::vector<std::string> expected = {
+      "Images/z_start.bmp",         "Images/z_tcd.bmp",           "Images/z_doppler.bmp",
+      "Images/z_willis.bmp",        "Images/speaker_on.bmp",      "Images/speaker_off.bmp",
+      "Images/scale_markers.bmp",   "Images/colour_strip.bmp",    "click.wav",
+      "icons/window/sonavi_32.png", "icons/window/sonavi_64.png", "assets.txt"};
   for (const ToolbarIcon& icon : ToolbarIcons()) {
     expected.push_back("icons/toolbar/" + std::string(icon.name) + ".png");
     expected.push_back("icons/toolbar/" + std::string(icon.name) + "@2x.png");
@@ -113,10 +109,10 @@ struct BmpCase {
 
 TEST_F(GeneratedAssets, BitmapHeadersAreValidWithTheirSizesAndDepths) {
   const BmpCase cases[] = {
-      {"Images/z_start.bmp", 640, 400, 24},   {"Images/z_tcd.bmp", 900, 700, 24},
-      {"Images/z_doppler.bmp", 360, 440, 24}, {"Images/speaker_on.bmp", 24, 24, 24},
-      {"Images/speaker_off.bmp", 24, 24, 24}, {"Images/scale_markers.bmp", 48, 16, 24},
-      {"Images/colour_strip.bmp", 32, 86, 8},
+      {"Images/z_start.bmp", 640, 400, 24},     {"Images/z_tcd.bmp", 900, 700, 24},
+      {"Images/z_doppler.bmp", 360, 440, 24},   {"Images/z_willis.bmp", 600, 720, 24},
+      {"Images/speaker_on.bmp", 24, 24, 24},    {"Images/speaker_off.bmp", 24, 24, 24},
+      {"Images/scale_markers.bmp", 48, 16, 24}, {"Images/colour_strip.bmp", 32, 86, 8},
   };
   for (const BmpCase& c : cases) {
     SCOPED_TRACE(c.path);
@@ -294,6 +290,46 @@ TEST_F(GeneratedAssets, ClickIsShortSoftAndEndsAtRest) {
     return e;
   };
   EXPECT_LT(energy(s.size() * 3 / 4, s.size()), energy(0, s.size() / 4) * 0.05);
+}
+
+// The anatomy display's hit tests use the layout table's picture pixels; the
+// plate must show an artery under every one of them.
+TEST_F(GeneratedAssets, WillisPlateShowsAnArteryUnderEveryTablePoint) {
+  namespace anat = sonavi::anatomy;
+  const AssetFile* f = Find("Images/z_willis.bmp");
+  ASSERT_NE(f, nullptr);
+  const Bytes& b = f->bytes;
+  const int width = anat::kPictureWidth * anat::kPictureBitmapScale;
+  const int height = anat::kPictureHeight * anat::kPictureBitmapScale;
+  ASSERT_EQ(static_cast<int>(Le32(b, 18)), width);
+  ASSERT_EQ(static_cast<int>(Le32(b, 22)), height);
+  ASSERT_EQ(Le16(b, 28), 24u);
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+  ASSERT_EQ(b.size(), 54 + stride * static_cast<std::size_t>(height));
+  auto arteryAt = [&](anat::PicturePoint p) {
+    const int x = static_cast<int>(p.x * anat::kPictureBitmapScale);
+    const int y = static_cast<int>(p.y * anat::kPictureBitmapScale);
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const std::size_t o =
+        54 + static_cast<std::size_t>(height - 1 - y) * stride + static_cast<std::size_t>(x) * 3;
+    const int blue = b[o], green = b[o + 1], red = b[o + 2];
+    return red >= 50 && red > 2 * green && red > 2 * blue;
+  };
+  for (const anat::HotSpot& h : anat::HotSpots()) {
+    EXPECT_TRUE(arteryAt({static_cast<float>(h.x), static_cast<float>(h.y)})) << "hot spot " << h.code;
+  }
+  for (int i = 0; i < anat::kLabelledPointCount; ++i) {
+    EXPECT_TRUE(arteryAt(anat::LabelledPointPosition(i))) << "labelled point " << i;
+  }
+  for (int i = 0; i < anat::kProbePositionCount; ++i) {
+    EXPECT_TRUE(arteryAt(anat::LabelledPointPosition(anat::ProbePositionVesselPoint(i)))) << "probe " << i;
+  }
+  // Away from the arteries the plate is not red: the corners and the
+  // temporal windows the probe sits on.
+  for (const anat::PicturePoint p : {anat::PicturePoint{4, 4}, anat::PicturePoint{295, 4},
+                                     anat::ProbePositionPoint(0), anat::ProbePositionPoint(1)}) {
+    EXPECT_FALSE(arteryAt(p)) << p.x << "," << p.y;
+  }
 }
 
 // ---- The rasteriser ----

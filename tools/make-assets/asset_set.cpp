@@ -65,6 +65,7 @@ std::vector<AssetFile> BuildAllAssets() {
   files.push_back(Bmp24("Images/z_start.bmp", DrawStartPicture(), theme::kNight));
   files.push_back(Bmp24("Images/z_tcd.bmp", DrawBackgroundPicture(), theme::kNight));
   files.push_back(Bmp24("Images/z_doppler.bmp", DrawDopplerPortrait(), theme::kNight));
+  files.push_back(Bmp24("Images/z_willis.bmp", DrawWillisPicture(), theme::kNight));
 
   // The instrument's bitmaps: the speaker button (sound on, muted), the
   // velocity scale's markers and the colour-scale strip.
