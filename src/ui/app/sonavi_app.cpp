@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "anatomy/anatomy_window.h"
 #include "app/main_frame.h"
 #include "app/sonavi_view.h"
 #include "app/timer_bar_window.h"
@@ -65,12 +66,15 @@ CSonaviApp::CSonaviApp(AppOptions options)
   timerBar_ = std::make_unique<CWatch>(*context_, frame_.get());
   instrument_ = std::make_unique<CFFT>(*context_);
   specialSettings_ = std::make_unique<CHR>(*context_);
+  anatomy_ = std::make_unique<CAnatomy>(*context_);
+  anatomy_->SetMessageBoxes(boxes_);
 
   sim::Panels& panels = context_->panels;
   panels.view = &frame_->View();
   panels.instrument = instrument_.get();
   panels.timerBar = timerBar_.get();
   panels.specialSettings = specialSettings_.get();
+  panels.anatomy = anatomy_.get();
   frame_->View().SetInstrumentRedraw([this] {
     if (instrument_) instrument_->RedrawAll();
   });
@@ -83,6 +87,7 @@ CSonaviApp::~CSonaviApp() {
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
   context_->panels = {};
+  anatomy_.reset();
   specialSettings_.reset();
   instrument_.reset();
   timerBar_.reset();

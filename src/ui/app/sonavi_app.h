@@ -28,6 +28,7 @@ class SettingsFile;
 
 namespace sonavi::ui {
 
+class CAnatomy;
 class CFFT;
 class CHR;
 class CMainFrame;
@@ -69,6 +70,7 @@ class CSonaviApp : public QObject {
   // Null while the program is built without them.
   CFFT* Instrument() const { return instrument_.get(); }
   CHR* SpecialSettings() const { return specialSettings_.get(); }
+  CAnatomy* Anatomy() const { return anatomy_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +89,7 @@ class CSonaviApp : public QObject {
   std::unique_ptr<CWatch> timerBar_;
   std::unique_ptr<CFFT> instrument_;
   std::unique_ptr<CHR> specialSettings_;
+  std::unique_ptr<CAnatomy> anatomy_;
 };
 
 }  // namespace sonavi::ui

@@ -80,7 +80,7 @@ TEST_F(LivePath, TicksAdvanceTheModelAndFeedInstrumentAndSound) {
   Context().panels.instrument = app->Instrument();
 }
 
-TEST_F(LivePath, WithoutTheAnatomyDisplayTheModelWaits) {
+TEST_F(LivePath, UntilTheAnatomyDisplayHasPaintedTheModelWaits) {
   Context().OnTimerTick();
   Context().OnTimerTick();
   EXPECT_FALSE(Context().startUpPending);

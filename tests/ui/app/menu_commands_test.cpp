@@ -76,8 +76,10 @@ TEST_F(MenuRules, ItemsFollowTheEngineState) {
       {"textbook missing", cmd::kTextbook, [](AppTest&) {}, CommandState{false, true, true}},
       {"insonation missing", cmd::kInsonation, [](AppTest&) {}, greyedOff},
       {"stereo missing", cmd::kStereoscopic, [](AppTest&) {}, greyedOff},
-      {"anatomy 75% missing", cmd::kAnatomy75, [](AppTest&) {}, greyedOff},
-      {"pathology images missing", cmd::kPathologyImages, [](AppTest&) {}, greyedOff},
+      {"anatomy 75% missing", cmd::kAnatomy75, [](AppTest& t) { t.Context().panels.anatomy = nullptr; },
+       greyedOff},
+      {"pathology images missing", cmd::kPathologyImages,
+       [](AppTest& t) { t.Context().panels.anatomy = nullptr; }, greyedOff},
       // The anatomy display once it exists.
       {"50% at size 100", cmd::kAnatomy50, [](AppTest& t) { t.Context().panels.anatomy = &t.anatomy; }, on},
       {"75% greyed without pathology pictures", cmd::kAnatomy75,
@@ -284,7 +286,8 @@ TEST_F(FrameTest, ToolbarFollowsTheUpdateRules) {
   EXPECT_FALSE(frame.Action(cmd::kDopplerSpectra)->isChecked());
   EXPECT_FALSE(frame.Action(cmd::kFilePrint)->isEnabled());
   EXPECT_FALSE(frame.Action(cmd::kFileNew)->isEnabled());
-  EXPECT_FALSE(frame.Action(cmd::kAnatomyDisplay)->isEnabled());
+  // The program's anatomy display exists from the start.
+  EXPECT_TRUE(frame.Action(cmd::kAnatomyDisplay)->isEnabled());
 
   Start();
   Context().instrument.frozen = 1;

@@ -1,0 +1,639 @@
+#include "anatomy/anatomy_window.h"
+
+// [SECTION] Construction and the display interface
+// [SECTION] Painting
+// [SECTION] Events
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/message_boxes.h"
+#include "doppler/instrument_drawing.h"
+#include "graphics/bitmap_file.h"
+#include "graphics/shared_graphics.h"
+#include "sim/panel_manager.h"
+#include "sim/sim_context.h"
+
+namespace sonavi::ui {
+namespace {
+
+using anatomy::ArteryKind;
+using anatomy::DisplayActions;
+using anatomy::PicturePoint;
+
+// Bright against both the red vessels and the dark tissue of the picture.
+const QColor kLesionColour(0, 235, 255);
+const QColor kPlugColour(15, 15, 20);
+const QColor kPictureBackground(255, 255, 255);
+const QColor kWindowBackground(212, 208, 200);
+
+// Where a pathology drawing goes: the point of the artery's centre line
+// nearest its hot spot, the line's direction there and the vessel radius
+// (picture pixels).
+struct ArterySpot {
+  QPointF at;
+  QPointF along{1.0, 0.0};
+  double radius = 2.0;
+};
+
+ArterySpot SpotOf(int code) {
+  ArterySpot best;
+  QPointF hot;
+  for (const anatomy::HotSpot& h : anatomy::HotSpots()) {
+    if (h.code == code) hot = QPointF(h.x, h.y);
+  }
+  best.at = hot;
+  double bestDistance = 1e9;
+  for (const anatomy::VesselCentreLine& line : anatomy::CentreLines()) {
+    if (line.arteryCode != code) continue;
+    for (std::size_t i = 1; i < line.points.size(); ++i) {
+      const QPointF a(line.points[i - 1].x, line.points[i - 1].y);
+      const QPointF b(line.points[i].x, line.points[i].y);
+      const QPointF d = b - a;
+      const double length2 = QPointF::dotProduct(d, d);
+      if (length2 <= 0.0) continue;
+      const double t = std::clamp(QPointF::dotProduct(hot - a, d) / length2, 0.0, 1.0);
+      const QPointF p = a + t * d;
+      const QPointF off = hot - p;
+      const double distance = std::hypot(off.x(), off.y());
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best.at = p;
+        best.along = d / std::sqrt(length2);
+        best.radius = std::max(
+            1.5, static_cast<double>(line.points[i - 1].r + (line.points[i].r - line.points[i - 1].r) * t));
+      }
+    }
+  }
+  return best;
+}
+
+QPointF Normal(const QPointF& along) {
+  return {-along.y(), along.x()};
+}
+
+// The tissue colour just outside the vessel wall (white without a picture):
+// what a narrowing carves the vessel down to.
+QColor SurroundingColour(const QImage& picture, const ArterySpot& s) {
+  if (picture.isNull()) return kPictureBackground;
+  // The least red of a few samples either side: the vessels are red, and a
+  // neighbouring one may lie close on one of them.
+  QColor tissue = kPictureBackground;
+  int tissueRedness = 1 << 20;
+  for (const double side : {1.0, -1.0}) {
+    for (const double gap : {3.0, 5.0, 8.0}) {
+      const QPointF outside = s.at + Normal(s.along) * side * (s.radius + gap);
+      const int x =
+          std::clamp(static_cast<int>(outside.x() * anatomy::kPictureBitmapScale), 0, picture.width() - 1);
+      const int y =
+          std::clamp(static_cast<int>(outside.y() * anatomy::kPictureBitmapScale), 0, picture.height() - 1);
+      const QColor c = picture.pixelColor(x, y);
+      const int redness = c.red() - (c.green() + c.blue()) / 2;
+      if (redness < tissueRedness) {
+        tissueRedness = redness;
+        tissue = c;
+      }
+    }
+  }
+  return tissue;
+}
+
+// A waist on the vessel: both walls carved in towards the centre line;
+// fraction 0..1 of the lumen taken.
+void DrawStenosis(QPainter& p, const ArterySpot& s, double fraction, const QColor& surrounding) {
+  const QPointF n = Normal(s.along);
+  const double wall = s.radius + 0.8;
+  const double outer = s.radius + 2.0;
+  // The quadratic's control point lies twice as deep as the curve reaches.
+  const double depth = 2.0 * s.radius * std::clamp(fraction, 0.2, 0.95);
+  const double length = std::max(5.0, 2.5 * s.radius);
+  for (const double side : {1.0, -1.0}) {
+    QPainterPath carve;
+    carve.moveTo(s.at - s.along * length + n * side * wall);
+    carve.quadTo(s.at + n * side * (wall - depth), s.at + s.along * length + n * side * wall);
+    carve.lineTo(s.at + s.along * length + n * side * outer);
+    carve.lineTo(s.at - s.along * length + n * side * outer);
+    carve.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(surrounding);
+    p.drawPath(carve);
+    QPainterPath edge;
+    edge.moveTo(s.at - s.along * length + n * side * wall);
+    edge.quadTo(s.at + n * side * (wall - depth), s.at + s.along * length + n * side * wall);
+    p.setPen(QPen(kLesionColour, 1.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(edge);
+  }
+}
+
+// A dark plug filling the lumen.
+void DrawOcclusion(QPainter& p, const ArterySpot& s) {
+  const QPointF n = Normal(s.along);
+  const double half = s.radius + 1.5;
+  const double length = std::max(5.0, 2.5 * s.radius);
+  QPolygonF plug;
+  plug << s.at - s.along * length + n * half << s.at + s.along * length + n * half
+       << s.at + s.along * length - n * half << s.at - s.along * length - n * half;
+  p.setPen(QPen(kLesionColour, 1.0));
+  p.setBrush(kPlugColour);
+  p.drawPolygon(plug);
+}
+
+// A beaded, corrugated segment: beads along both walls, more and deeper
+// with the grade (1 .. 5).
+void DrawSpasm(QPainter& p, const ArterySpot& s, int grade) {
+  const QPointF n = Normal(s.along);
+  const int beads = 3 + grade;
+  const double step = 2.2;
+  const double bead = 0.8 + 0.25 * grade;
+  p.setPen(Qt::NoPen);
+  p.setBrush(kLesionColour);
+  for (int k = 0; k < beads; ++k) {
+    const QPointF c = s.at + s.along * ((k - (beads - 1) / 2.0) * step);
+    for (const double side : {1.0, -1.0}) p.drawEllipse(c + n * side * (s.radius + 0.5), bead, bead);
+  }
+}
+
+// A communicating artery: type 0 missing, 1 hypoplastic, 2 normal,
+// 3 hyperplastic (4 and 5 of the ACoA: one side hypoplastic).
+void DrawCommunicating(QPainter& p, int code, int type, const QImage& picture) {
+  if (type == 2) return;
+  const ArterySpot s = SpotOf(code);
+  for (const anatomy::VesselCentreLine& line : anatomy::CentreLines()) {
+    if (line.arteryCode != code) continue;
+    QPainterPath path;
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+      const QPointF q(line.points[i].x, line.points[i].y);
+      if (i == 0)
+        path.moveTo(q);
+      else
+        path.lineTo(q);
+    }
+    p.setBrush(Qt::NoBrush);
+    if (type == 3) {
+      p.setPen(QPen(kLesionColour, 2.5 * s.radius + 1.0, Qt::SolidLine, Qt::RoundCap));
+      p.drawPath(path);
+      continue;
+    }
+    // Cover the drawn vessel, then draw what is left of it.
+    p.setPen(QPen(SurroundingColour(picture, s), 2.0 * s.radius + 2.0, Qt::SolidLine, Qt::FlatCap));
+    p.drawPath(path);
+    if (type == 0) {
+      p.setPen(QPen(kLesionColour, 0.8, Qt::DotLine));
+    } else {
+      p.setPen(QPen(kLesionColour, 0.7, Qt::SolidLine, Qt::RoundCap));
+    }
+    p.drawPath(path);
+  }
+  if (type == 0) {
+    const double r = 3.0;
+    p.setPen(QPen(kLesionColour, 1.2));
+    p.drawLine(s.at + QPointF(-r, -r), s.at + QPointF(r, r));
+    p.drawLine(s.at + QPointF(-r, r), s.at + QPointF(r, -r));
+  }
+}
+
+// A tangle of small loops at the AVM site, sized by the class (1 .. 3).
+void DrawAvm(QPainter& p, int code, int size) {
+  for (const anatomy::AvmSite& site : anatomy::AvmSites()) {
+    if (site.code != code) continue;
+    const double r = site.radius * (0.4 + 0.2 * size);
+    const QPointF c(site.centre.x, site.centre.y);
+    p.setBrush(Qt::NoBrush);
+    const int loops = 4 + 3 * size;
+    for (int k = 0; k < loops; ++k) {
+      const double angle = k * 2.39996;  // golden angle: spread without a pattern
+      const double d = r * std::sqrt((k + 0.5) / loops);
+      const QPointF at = c + QPointF(std::cos(angle) * d, std::sin(angle) * d);
+      p.setPen(QPen(k % 2 == 0 ? kLesionColour : QColor(255, 90, 210), 0.9));
+      p.drawEllipse(at, r * 0.28, r * 0.18);
+    }
+  }
+}
+
+// The normal option of an artery's list (its "no disease" row).
+int NormalClass(ArteryKind kind) {
+  return kind == ArteryKind::kAcoa || kind == ArteryKind::kPcoa ? 2 : 0;
+}
+
+void DrawPathology(QPainter& p, const anatomy::AnatomyDisplayState& state, const QImage& picture) {
+  for (const int code : anatomy::kDisplayArteryCodes) {
+    const ArteryKind kind = *anatomy::ArteryKindOfCode(code);
+    const int cls = state.PathologyClass(code);
+    if (cls == NormalClass(kind) || cls < 0) continue;
+    const anatomy::OptionListTable& table = anatomy::OptionListOf(kind);
+    const int value = table.values[static_cast<std::size_t>(cls)];
+    switch (kind) {
+      case ArteryKind::kMca:
+        if (value > 100) {
+          {
+            const ArterySpot spot = SpotOf(code);
+            DrawStenosis(p, spot, value >= 150 ? 0.85 : 0.55, SurroundingColour(picture, spot));
+          }
+        } else {
+          DrawSpasm(p, SpotOf(code), cls);
+        }
+        break;
+      case ArteryKind::kAca:
+        DrawSpasm(p, SpotOf(code), cls);
+        break;
+      case ArteryKind::kAcoa:
+        if (cls >= 4) {
+          // One side thin: the ACoA is drawn hypoplastic.
+          DrawCommunicating(p, code, 1, picture);
+        } else {
+          DrawCommunicating(p, code, cls, picture);
+        }
+        break;
+      case ArteryKind::kPcoa:
+        DrawCommunicating(p, code, cls, picture);
+        break;
+      case ArteryKind::kVertebral:
+        if (cls == 4) {
+          DrawOcclusion(p, SpotOf(code));
+        } else if (cls == 2) {
+          DrawCommunicating(p, code, 1, picture);
+        } else {
+          const ArterySpot spot = SpotOf(code);
+          DrawStenosis(p, spot, 0.6, SurroundingColour(picture, spot));
+        }
+        break;
+      case ArteryKind::kAvm:
+        DrawAvm(p, code, cls);
+        break;
+      default:
+        if (value >= 100) {
+          DrawOcclusion(p, SpotOf(code));
+        } else {
+          const ArterySpot spot = SpotOf(code);
+          DrawStenosis(p, spot, value / 100.0, SurroundingColour(picture, spot));
+        }
+        break;
+    }
+  }
+}
+
+std::string_view ArteryName(int code) {
+  switch (code) {
+    case 4:
+      return "CCA L";
+    case 5:
+      return "CCA R";
+    case 8:
+      return "Subcl. L";
+    case 9:
+      return "Subcl. R";
+    case 12:
+      return "Vert. L";
+    case 13:
+      return "Vert. R";
+    case 20:
+      return "Basilar";
+    case 26:
+      return "PCoA L";
+    case 27:
+      return "PCoA R";
+    case 28:
+      return "ICA L";
+    case 29:
+      return "ICA R";
+    case 34:
+      return "MCA L";
+    case 35:
+      return "MCA R";
+    case 36:
+      return "ACA L";
+    case 37:
+      return "ACA R";
+    case 38:
+      return "ACoA";
+    case 48:
+      return "Siphon L";
+    case 49:
+      return "Siphon R";
+    case 68:
+      return "AVM L";
+    case 69:
+      return "AVM R";
+    default:
+      return "";
+  }
+}
+
+QFont PictureFont(double pixelSize, bool bold = false) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+  font.setBold(bold);
+  return font;
+}
+
+}  // namespace
+
+// [SECTION] Construction and the display interface
+
+CAnatomy::CAnatomy(sim::CSimContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), context_(context), state_(context.model.get(), this) {
+  setWindowTitle(ToQString(anatomy::kAnatomyCaption));
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  resize(state_.WindowWidth(), state_.WindowHeight());
+}
+
+CAnatomy::~CAnatomy() {
+  if (context_.panels.anatomy == this) context_.panels.anatomy = nullptr;
+}
+
+void CAnatomy::Create() {
+  state_.Attach(context_.model.get(), this);
+  graphics::PictureSlot slot;
+  std::optional<std::filesystem::path> folder = pictureFolder_;
+  if (!folder && SharedGraphics::Current() != nullptr) folder = SharedGraphics::Current()->ImageFolder();
+  const bool loaded = graphics::LoadBitmapFile(folder, anatomy::kAnatomyPictureFile, slot) != 0;
+  if (loaded) {
+    QImage image = SharedGraphics::ToImage(slot.image);
+    if (!image.isNull()) picture_ = std::move(image);
+  }
+  const anatomy::CreationMessages messages = state_.Create(loaded, !picture_.isNull());
+  for (int i = 0; i < messages.count; ++i) Warn(messages.texts[static_cast<std::size_t>(i)]);
+  resize(state_.WindowWidth(), state_.WindowHeight());
+}
+
+void CAnatomy::PlaceAt(int x, int y) {
+  move(x, y);
+}
+
+void CAnatomy::Show(bool show) {
+  Act(state_.SetShown(show));
+  if (show) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    this->show();
+  } else {
+    hide();
+  }
+}
+
+void CAnatomy::RefreshPicture(bool fullRedraw) {
+  Act(state_.RefreshPicture(fullRedraw));
+}
+
+void CAnatomy::PostRequest(int request) {
+  state_.PostRequest(request);
+}
+
+void CAnatomy::DepthStepped(int direction) {
+  Act(state_.DepthStepped(direction));
+}
+
+void CAnatomy::RefreshInstrumentOnAnatomyChange() {
+  if (!state_.RefreshInstrumentOnAnatomyChange()) return;
+  // A frozen spectrum is recomputed for the new anatomy; the texts follow.
+  doppler::InstrumentEvents events;
+  events.redraw = doppler::redraw::kTexts | doppler::redraw::kRecomputeFrozen;
+  context_.ReportInstrumentEvents(events);
+}
+
+std::string CAnatomy::TakeAnimationRequest() {
+  const anatomy::ProcessResult result = state_.ProcessRequests();
+  Act(result.actions);
+  return std::string(result.animation.View());
+}
+
+void CAnatomy::SetOverlayFlag(int flag) {
+  Act(state_.SetOverlayFlag(flag));
+}
+
+void CAnatomy::CompressCarotid(int side, int mode) {
+  Act(state_.CompressCarotid(side, mode));
+}
+
+void CAnatomy::SetProbePosition(int position) {
+  Act(state_.SetProbePosition(position));
+}
+
+void CAnatomy::HighlightSegment(int code, int value) {
+  Act(state_.HighlightSegment(code, value));
+}
+
+void CAnatomy::ResetSelections() {
+  Act(state_.ResetSelections());
+}
+
+void CAnatomy::HidePathologyPictures(bool hide) {
+  Act(state_.HidePathologyPictures(hide));
+}
+
+void CAnatomy::TogglePathologyList() {
+  Act(state_.TogglePathologyList());
+}
+
+void CAnatomy::ToggleArteryLabels() {
+  Act(state_.ToggleArteryLabels());
+}
+
+void CAnatomy::Destroy() {
+  state_.Close();
+  hide();
+}
+
+bool CAnatomy::AskYesNo(std::string_view caption, std::string_view text) {
+  if (boxes_ != nullptr) return boxes_->AskYesNo(this, ToQString(caption), ToQString(text));
+  return QMessageBox::question(this, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CAnatomy::Warn(std::string_view text) {
+  if (boxes_ != nullptr) {
+    boxes_->Warning(this, QString(), ToQString(text));
+  } else {
+    QMessageBox::warning(this, QString(), ToQString(text));
+  }
+}
+
+void CAnatomy::Act(const DisplayActions& actions) {
+  if (actions.refit) resize(state_.WindowWidth(), state_.WindowHeight());
+  if (actions.repaint || actions.redrawProbe || actions.redrawList || actions.redrawHint ||
+      actions.refreshControls) {
+    update();
+  }
+  if (actions.show) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+  }
+  if (actions.hide) hide();
+}
+
+// [SECTION] Painting
+
+void CAnatomy::paintEvent(QPaintEvent*) {
+  if (!state_.BeginRepaint()) return;
+  QPainter p(this);
+  p.fillRect(rect(), kWindowBackground);
+  const double scale = std::max(100, state_.SizePercent()) / 100.0;
+  const QRectF pictureRect(anatomy::kPictureLeft, anatomy::kPictureTop, anatomy::kPictureWidth * scale,
+                           anatomy::kPictureHeight * scale);
+  if (picture_.isNull()) {
+    p.fillRect(pictureRect, kPictureBackground);
+  } else {
+    // The bitmap is at twice the grid: 1:1 at 200 % (or at 100 % on a
+    // DPR 2 screen), smoothly scaled otherwise.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(pictureRect, picture_);
+  }
+
+  // The hint line above the picture, in window pixels.
+  p.setPen(Qt::black);
+  p.setFont(PictureFont(11));
+  p.drawText(QRectF(4, 0, width() - 8, anatomy::kPictureTop), Qt::AlignLeft | Qt::AlignVCenter,
+             ToQString(state_.Hint()));
+
+  p.save();
+  p.setClipRect(pictureRect);
+  p.translate(anatomy::kPictureLeft, anatomy::kPictureTop);
+  p.scale(scale, scale);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+
+  if (state_.PathologyPicturesShown()) DrawPathology(p, state_, picture_);
+
+  // Compression buttons, each joined to the place it presses.
+  for (int side = 0; side < 2; ++side) {
+    const anatomy::PictureRect b = anatomy::CompressionButton(side);
+    const QRectF r(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
+    const bool pressed = state_.Compressed(side);
+    const PicturePoint site = anatomy::CompressionSite(side);
+    p.setPen(QPen(QColor(90, 90, 90), 0.8, Qt::DashLine));
+    p.drawLine(r.center(), QPointF(site.x, site.y));
+    p.setPen(QPen(pressed ? QColor(60, 60, 60) : QColor(255, 255, 255), 1.0));
+    p.setBrush(pressed ? QColor(150, 150, 150) : QColor(220, 220, 220));
+    p.drawRoundedRect(r, 2, 2);
+    // The shaded edge: bottom right when raised, top left when pressed.
+    p.setPen(QPen(pressed ? QColor(255, 255, 255) : QColor(60, 60, 60), 1.0));
+    p.drawLine(r.bottomLeft() + QPointF(1, 0), r.bottomRight());
+    p.drawLine(r.topRight() + QPointF(0, 1), r.bottomRight());
+    p.setPen(pressed ? QColor(170, 0, 0) : Qt::black);
+    p.setFont(PictureFont(8, true));
+    p.drawText(r.translated(pressed ? 1 : 0, pressed ? 1 : 0), Qt::AlignCenter,
+               side == 0 ? QStringLiteral("CCA\nL") : QStringLiteral("CCA\nR"));
+  }
+
+  if (state_.ArteryLabelsShown()) {
+    p.setFont(PictureFont(7, true));
+    const auto labels = anatomy::ArteryLabels();
+    const auto positions = state_.LabelPositions();
+    for (std::size_t i = 0; i < labels.size() && i < positions.size(); ++i) {
+      const QString text = ToQString(labels[i].text);
+      const QRectF box(positions[i].x - 20, positions[i].y - 5, 40, 10);
+      p.setPen(Qt::white);
+      p.drawText(box, Qt::AlignCenter, text);
+    }
+  }
+
+  if (state_.PathologyListShown()) {
+    QStringList rows;
+    for (const int code : anatomy::kDisplayArteryCodes) {
+      const ArteryKind kind = *anatomy::ArteryKindOfCode(code);
+      const int cls = state_.PathologyClass(code);
+      if (cls < 0 || cls == NormalClass(kind)) continue;
+      rows << ToQString(ArteryName(code)) + QStringLiteral(": ") +
+                  ToQString(anatomy::OptionListOf(kind).labels[static_cast<std::size_t>(cls)]).trimmed();
+    }
+    if (rows.isEmpty()) rows << QStringLiteral("No Pathology");
+    // In the bottom left corner, over a pale box so that it reads over the arteries.
+    const double line = 8.0;
+    const QRectF box(2, anatomy::kPictureHeight - 4 - rows.size() * line - 4, 92, rows.size() * line + 4);
+    p.setPen(QPen(QColor(120, 120, 120), 0.5));
+    p.setBrush(QColor(255, 255, 240, 225));
+    p.drawRect(box);
+    p.setFont(PictureFont(7));
+    p.setPen(Qt::black);
+    for (int k = 0; k < rows.size(); ++k) {
+      p.drawText(QRectF(box.left() + 2, box.top() + 2 + k * line, box.width() - 4, line),
+                 Qt::AlignLeft | Qt::AlignVCenter, rows[k]);
+    }
+  }
+
+  // Probe, then the sample-volume marker.
+  const PicturePoint probe = anatomy::ProbePositionPoint(state_.ProbePosition());
+  p.setPen(QPen(Qt::black, 1.0));
+  p.setBrush(QColor(255, 210, 0));
+  p.drawEllipse(QPointF(probe.x, probe.y), 4.5, 4.5);
+  if (state_.SelectedPoint() >= 0) {
+    const PicturePoint m = state_.Marker();
+    p.setPen(QPen(QColor(255, 210, 0), 0.8, Qt::DashLine));
+    p.drawLine(QPointF(probe.x, probe.y), QPointF(m.x, m.y));
+    p.setPen(QPen(QColor(0, 140, 0), 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(m.x - 2.5, m.y - 2.5, 5, 5));
+  }
+
+  // The open option list: heading, rows, hover and the current option.
+  const anatomy::OptionListState& list = state_.OptionList();
+  if (list.open) {
+    const anatomy::OptionListTable& table =
+        anatomy::OptionListOf(*anatomy::ArteryKindOfCode(list.arteryCode));
+    const anatomy::PictureRect r = state_.OptionListRect();
+    const double w = r.right - r.left + 1;
+    const double h = list.rowHeight;
+    p.setPen(QPen(Qt::black, 1.0));
+    p.setBrush(QColor(255, 255, 225));
+    p.drawRect(QRectF(r.left, r.top, w, r.bottom - r.top + 1));
+    p.fillRect(QRectF(r.left, r.top, w, h), QColor(0, 0, 128));
+    p.setFont(PictureFont(std::min(10.0, h * 0.45), true));
+    p.setPen(Qt::white);
+    p.drawText(QRectF(r.left + 2, r.top, w - 4, h), Qt::AlignLeft | Qt::AlignVCenter,
+               ToQString(table.heading));
+    p.setFont(PictureFont(std::min(10.0, h * 0.42)));
+    for (int k = 0; k < list.optionCount; ++k) {
+      const QRectF row(r.left, r.top + (k + 1) * h, w, h);
+      if (k == list.hovered) p.fillRect(row.adjusted(1, 0, -1, 0), QColor(170, 200, 255));
+      const bool current = k == list.current;
+      p.setPen(current ? kLesionColour : Qt::black);
+      QFont f = p.font();
+      f.setBold(current);
+      p.setFont(f);
+      p.drawText(row.adjusted(10, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                 ToQString(table.labels[static_cast<std::size_t>(k)]));
+      if (current) {
+        p.setBrush(kLesionColour);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(r.left + 5, row.center().y()), 2, 2);
+      }
+      p.setPen(QPen(QColor(180, 180, 160), 0.5));
+      p.drawLine(row.topLeft(), row.topRight());
+    }
+  }
+  p.restore();
+  state_.EndRepaint();
+}
+
+// [SECTION] Events
+
+void CAnatomy::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::RightButton) {
+    Act(state_.RightClick(at.x(), at.y()));
+  } else if (event->button() == Qt::LeftButton) {
+    Act(state_.LeftClick(at.x(), at.y(), context_.insonationWindowShown));
+  }
+}
+
+void CAnatomy::mouseMoveEvent(QMouseEvent* event) {
+  context_.hoverPanel = sim::hover::kAnatomyDisplay;
+  const QPoint at = event->position().toPoint();
+  Act(state_.MouseMove(at.x(), at.y()));
+}
+
+void CAnatomy::closeEvent(QCloseEvent* event) {
+  state_.Close();
+  sim::SetPanelVisible(context_, sim::Panel::kAnatomy, false);
+  event->accept();
+}
+
+}  // namespace sonavi::ui
