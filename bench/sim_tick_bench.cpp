@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "anatomy/insonation_window_panel.h"
 #include "doppler/manual_sound_buffer.h"
 #include "headless_panels.h"
 #include "model/circulation_model.h"
@@ -25,7 +26,7 @@ void BM_SimulationTick(benchmark::State& state) {
   auto context = std::make_unique<sim::CSimContext>(1920, 1080);
   tools::HeadlessView view;
   tools::HeadlessAnatomy anatomy;
-  tools::HeadlessInsonationWindow insonation;
+  anatomy::HeadlessInsonationWindow insonation(true);
   tools::HeadlessInstrument instrument;
   tools::HeadlessTrend trend;
   doppler::ManualSoundDeviceFactory sound;

@@ -2,16 +2,15 @@
 
 // The panels sonavi-sim needs to run the simulation context without a
 // screen: a main view that only remembers what it was asked, an anatomy
-// display that has painted (it opens the main step's start gate), the 3D
-// window's engine state, an instrument that hands each spectral batch on, and
-// a trend monitor through which the runner sees every model call and beat.
+// display that has painted (it opens the main step's start gate), an instrument that hands each spectral
+// batch on, and a trend monitor through which the runner sees every model call and beat. The 3D window's
+// engine state is anatomy::HeadlessInsonationWindow.
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "anatomy/insonation_window.h"
 #include "sim/panel_interfaces.h"
 
 namespace sonavi::tools {
@@ -52,25 +51,6 @@ class HeadlessAnatomy : public sim::AnatomyDisplay {
 
   int overlay = 1;
   int probePosition = 0;
-};
-
-// The 3D window's engine state behind the context's interface; what the
-// screen side would draw is dropped.
-class HeadlessInsonationWindow : public sim::InsonationWindowPanel {
- public:
-  void Create() override;
-  std::string TakeReport() override;
-  void ClearReport() override { window.ClearReport(); }
-  void ExecuteWindowCommand(std::string_view text) override;
-  void RequestApproach(char selector) override;
-  void InitializeOnce() override;
-  bool Show(bool show) override;
-  void Destroy() override {}
-
-  anatomy::InsonationWindow window;
-
- private:
-  bool initialized_ = false;
 };
 
 class HeadlessInstrument : public sim::InstrumentWindow {

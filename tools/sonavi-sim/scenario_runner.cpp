@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "anatomy/insonation_window_panel.h"
 #include "doppler/manual_sound_buffer.h"
 #include "headless_panels.h"
 #include "model/circulation_model.h"
@@ -242,7 +243,7 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   auto context = std::make_unique<sim::CSimContext>(kScreenWidth, kScreenHeight);
   HeadlessView view;
   HeadlessAnatomy anatomy;
-  HeadlessInsonationWindow insonation;
+  anatomy::HeadlessInsonationWindow insonation(true);
   HeadlessInstrument instrument;
   HeadlessTrend trend;
   doppler::ManualSoundDeviceFactory sound;

@@ -137,6 +137,8 @@ class InsonationWindowPanel {
   virtual bool Show(bool show) = 0;
   // The anaglyph (stereo) mode, for the menu's check mark.
   virtual bool StereoOn() const { return false; }
+  // Whether the window can be shown at all (the menu item is greyed if not).
+  virtual bool CanShow() const { return true; }
   virtual void Destroy() = 0;
 };
 

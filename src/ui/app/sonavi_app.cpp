@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "anatomy/anatomy_window.h"
+#include "anatomy/insonation_window_panel.h"
 #include "app/main_frame.h"
 #include "app/sonavi_view.h"
 #include "app/timer_bar_window.h"
@@ -75,6 +76,10 @@ CSonaviApp::CSonaviApp(AppOptions options)
   panels.timerBar = timerBar_.get();
   panels.specialSettings = specialSettings_.get();
   panels.anatomy = anatomy_.get();
+  // The 3D window's geometry runs before its window exists: it reports what
+  // the sample volume finds, so the instrument shows the insonated arteries.
+  insonation_ = std::make_unique<anatomy::HeadlessInsonationWindow>(false, settings_.get());
+  panels.insonation = insonation_.get();
   frame_->View().SetInstrumentRedraw([this] {
     if (instrument_) instrument_->RedrawAll();
   });

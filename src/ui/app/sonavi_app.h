@@ -15,6 +15,9 @@
 #include "app/message_boxes.h"
 #include "app/sonavi_doc.h"
 
+namespace sonavi::anatomy {
+class HeadlessInsonationWindow;
+}
 namespace sonavi::doppler {
 class SoundDeviceFactory;
 }
@@ -90,6 +93,7 @@ class CSonaviApp : public QObject {
   std::unique_ptr<CFFT> instrument_;
   std::unique_ptr<CHR> specialSettings_;
   std::unique_ptr<CAnatomy> anatomy_;
+  std::unique_ptr<anatomy::HeadlessInsonationWindow> insonation_;
 };
 
 }  // namespace sonavi::ui

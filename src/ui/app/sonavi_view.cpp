@@ -505,7 +505,8 @@ CommandState CSonaviView::UpdateCommand(int command) const {
     case cmd::kDopplerSpectra:
       return ticked(c.flags.instrument);
     case cmd::kInsonation:
-      return ticked(c.insonationWindowShown, c.panels.insonation != nullptr);
+      return ticked(c.insonationWindowShown,
+                    c.panels.insonation != nullptr && c.panels.insonation->CanShow());
     case cmd::kAnatomyHide:
       return ticked(!c.flags.anatomy, anatomy != nullptr);
     case cmd::kAnatomy50:
@@ -560,7 +561,7 @@ CommandState CSonaviView::UpdateCommand(int command) const {
       return ticked(c.spectralDisplay->ColourStyleIndex() == 3);
     case cmd::kStereoscopic:
       return ticked(c.panels.insonation != nullptr && c.panels.insonation->StereoOn(),
-                    c.panels.insonation != nullptr);
+                    c.panels.insonation != nullptr && c.panels.insonation->CanShow());
     case cmd::kGenericInstrument:
       return ticked(c.instrumentStyle == 0);
     case cmd::kZaVadevud:

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app/main_frame.h"
+#include "app/menu_commands.h"
 #include "app/sonavi_view.h"
 #include "app/timer_bar_window.h"
 #include "app_fixture.h"
@@ -77,6 +78,12 @@ TEST_F(LivePath, TicksAdvanceTheModelAndFeedInstrumentAndSound) {
   int nonZero = 0;
   for (int i = 0; i < doppler::ManualSoundBuffer::kBytes / 2; ++i) nonZero += buffer->ValueAt(i) != 0 ? 1 : 0;
   EXPECT_GT(nonZero, 100);
+  // The 3D window's geometry runs without its window: its start report put
+  // the left MCA into the sample volume.
+  EXPECT_EQ(Context().slots[0].segment, 34);
+  EXPECT_GT(Context().slots[0].cosine, 0.8f);
+  app->Frame().UpdateCommandUi();
+  EXPECT_FALSE(app->Frame().Action(cmd::kInsonation)->isEnabled());
   Context().panels.instrument = app->Instrument();
 }
 
