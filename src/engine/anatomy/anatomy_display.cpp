@@ -251,6 +251,12 @@ DisplayActions AnatomyDisplayState::BecomeShown() {
   const bool wasShown = shown_;
   shown_ = true;
   if (wasShown) return {};
+  // The first showing keeps the probe where the program starts it; coming
+  // back later (from the 3D window) snaps the marker to its nearest point.
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    return {};
+  }
   return SnapMarker();
 }
 

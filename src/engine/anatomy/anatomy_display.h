@@ -290,6 +290,7 @@ class AnatomyDisplayState {
 
   int sizePercent_ = 100;
   bool shown_ = false;
+  bool shownBefore_ = false;  // the first showing does not snap the marker
   bool painted_ = false;
   bool painting_ = false;
   bool labelsReady_ = false;

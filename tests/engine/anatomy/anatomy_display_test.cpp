@@ -257,6 +257,19 @@ TEST_F(AnatomyDisplayTest, HidingThePathologyPicturesLimitsTheSizeAndSilencesHin
   EXPECT_EQ(display.Hint(), kCompressHint);
 }
 
+TEST(AnatomyDisplayLifecycle, TheFirstShowingLeavesTheProbeWhereTheProgramStartsIt) {
+  // At start-up the geometry's own report sets the sample volume; a snap of
+  // the marker would send the 3D window's probe elsewhere.
+  AnatomyDisplayState display;
+  display.Create(true, true);
+  display.SetMarker(LabelledPointPosition(19));
+  EXPECT_FALSE(display.SetShown(true).redrawProbe);
+  EXPECT_TRUE(display.TakeAnimationRequest().Empty());
+  display.Close();
+  EXPECT_TRUE(display.SetShown(true).redrawProbe);
+  EXPECT_EQ(std::string(display.TakeAnimationRequest().View()), " _ani2{*MCA40}");
+}
+
 TEST(AnatomyDisplayLifecycle, CreationMessagesAndTheFirstPaint) {
   AnatomyDisplayState display;
   const CreationMessages failed = display.Create(false, false);
