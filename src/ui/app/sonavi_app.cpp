@@ -12,6 +12,7 @@
 #include "anatomy/insonation_window_panel.h"
 #include "app/main_frame.h"
 #include "app/sonavi_view.h"
+#include "app/startup_timings.h"
 #include "app/timer_bar_window.h"
 #include "doppler/instrument_window.h"
 #include "doppler/special_settings_window.h"
@@ -35,6 +36,7 @@ int WheelParameter(int rotation) {
 
 CSonaviApp::CSonaviApp(AppOptions options)
     : boxes_(options.boxes != nullptr ? options.boxes : &defaultBoxes_) {
+  startup_timings::NoteProgramStart();
   settings_ = std::make_unique<sim::SettingsFile>(options.settingsFile.empty() ? sim::SettingsFilePath()
                                                                                : options.settingsFile);
   settings_->SetBeepHandler([] { QApplication::beep(); });

@@ -22,6 +22,7 @@
 
 #include "app/menu_commands.h"
 #include "app/message_boxes.h"
+#include "app/startup_timings.h"
 #include "graphics/shared_graphics.h"
 #include "sim/panel_manager.h"
 #include "sim/settings_file.h"
@@ -145,6 +146,7 @@ void CSonaviView::ShutDown() {
 }
 
 void CSonaviView::OnTick() {
+  startup_timings::NoteFirstTick();
   context_.OnTimerTick();
   // The instrument freezes and unfreezes by itself; the view shows its frozen spectrum.
   const bool frozen = context_.instrument.frozen != 0;

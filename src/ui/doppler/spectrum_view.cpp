@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/startup_timings.h"
 #include "doppler/instrument_drawing.h"
 #include "doppler/velocity_envelope.h"
 #include "sim/sim_context.h"
@@ -156,6 +157,7 @@ void SpectrumView::DrawStrip(QPainter& painter, const doppler::StripDraw& strip)
     }
   }
   update(dirty.adjusted(-2, -2, 2, 2));
+  stripDrawn_ = true;
 }
 
 void SpectrumView::DrawBatch(const doppler::SpectralBatch& batch) {
@@ -395,6 +397,7 @@ void SpectrumView::paintEvent(QPaintEvent* event) {
   const QRect source(qFloor(area.x() * dpr), qFloor(area.y() * dpr), qCeil(area.width() * dpr),
                      qCeil(area.height() * dpr));
   painter.drawImage(area, backing_, source);
+  if (stripDrawn_) startup_timings::NoteFirstSpectrumColumn();
 }
 
 void SpectrumView::resizeEvent(QResizeEvent* event) {

@@ -89,6 +89,7 @@ class SpectrumView : public QWidget {
   std::function<void(const QString&)> readout_;
   std::function<void()> hover_;
   bool crossCursor_ = false;
+  bool stripDrawn_ = false;  // a spectral strip is in the backing
 };
 
 }  // namespace sonavi::ui

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The running program's CPU share: the release program, staged as ./run
+# stages it, on Xvfb at 1920 x 1080 with SDL's disk sound driver, showing
+# the instrument, the anatomy display and the timer bar as it starts. The
+# CPU time (user + system, from /proc/<pid>/stat) is read after start-up and
+# again SECONDS later. Also prints the program's start-up latencies.
+# Usage: bench/program_cpu.sh [PROGRAM_FOLDER [SECONDS]]
+#   PROGRAM_FOLDER defaults to build/release/program (cmake --build --preset release)
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+folder=${1:-$repo/build/release/program}
+seconds=${2:-60}
+settle=15  # start picture, first tick and splash
+if [ ! -x "$folder/sonavi" ]; then
+  echo "no program in $folder: build the release preset first" >&2
+  exit 2
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/sonavi-cpu.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp -R "$folder/." "$work/program/"
+
+cat >"$work/measure.sh" <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+work=$1; seconds=$2; settle=$3
+cd "$work/program"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" QT_QPA_PLATFORM=xcb SONAVI_TIMINGS=1 \
+  ./sonavi 2>"$work/stderr.txt" &
+pid=$!
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+sleep "$settle"
+before=$(ticks)
+sleep "$seconds"
+after=$(ticks)
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+hz=$(getconf CLK_TCK)
+awk -v b="$before" -v a="$after" -v hz="$hz" -v s="$seconds" 'BEGIN {
+  cpu = (a - b) / hz
+  printf "CPU over %d s: %.2f s, %.2f %% of one core\n", s, cpu, 100 * cpu / s }'
+grep '^sonavi: ' "$work/stderr.txt" || true
+INNER
+chmod +x "$work/measure.sh"
+echo "cores: $(nproc)"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$work/measure.sh" "$work" "$seconds" "$settle"
