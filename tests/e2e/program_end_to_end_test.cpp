@@ -313,25 +313,32 @@ TEST_F(ProgramEndToEnd, StartsWithFlowAnswersPathologyAndCompressionAndQuits) {
   const Screenshot beforeList = Shot();
   const ScreenPoint hotSpot = PictureToScreen(anatomy_, mca->x, mca->y);
   ASSERT_TRUE(ClickAt(hotSpot.x, hotSpot.y, 3));
-  Pause(700ms);
   const anatomy::OptionListTable& list = anatomy::OptionListOf(anatomy::ArteryKind::kMca);
   const int listX = mca->x > 150 ? anatomy::kOptionListLeftX : anatomy::kOptionListRightX;
   {
-    // The list covers the picture there: most of its pixels changed.
-    const Screenshot shot = Shot();
-    int changed = 0;
-    int total = 0;
-    for (int py = anatomy::kOptionListTop;
-         py < anatomy::kOptionListTop + (list.optionCount + 1) * list.rowHeight; py += 3) {
-      for (int px = listX; px < listX + anatomy::kOptionListWidth; px += 3) {
-        const ScreenPoint s = PictureToScreen(anatomy_, px, py);
-        const Rgb a = beforeList.At(s.x, s.y);
-        const Rgb b = shot.At(s.x, s.y);
-        changed += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
-        ++total;
+    // The list covers the picture there: most of its pixels change.
+    const auto listShown = [&](const Screenshot& shot) {
+      int changed = 0;
+      int total = 0;
+      for (int py = anatomy::kOptionListTop;
+           py < anatomy::kOptionListTop + (list.optionCount + 1) * list.rowHeight; py += 3) {
+        for (int px = listX; px < listX + anatomy::kOptionListWidth; px += 3) {
+          const ScreenPoint s = PictureToScreen(anatomy_, px, py);
+          const Rgb a = beforeList.At(s.x, s.y);
+          const Rgb b = shot.At(s.x, s.y);
+          changed += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+          ++total;
+        }
       }
+      return changed > total / 2;
+    };
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < end) {
+      Pause(200ms);
+      shown = listShown(Shot());
     }
-    EXPECT_GT(changed, total / 2) << "the MCA option list did not open at x " << listX;
+    ASSERT_TRUE(shown) << "the MCA option list did not open at x " << listX;
   }
   int severeSpasm = -1;
   for (int i = 0; i < list.optionCount; ++i) {
@@ -381,10 +388,16 @@ TEST_F(ProgramEndToEnd, StartsWithFlowAnswersPathologyAndCompressionAndQuits) {
   ExpectNoUnexpectedWindows();
 
   // File > Exit quits with status 0 (and, in the sanitizer build, no leak).
-  ASSERT_TRUE(FocusAndType(*frame, "alt+f"));
-  Pause(500ms);
-  ASSERT_TRUE(RunTool({"xdotool", "key", "x"}));
-  const auto status = program_.WaitForExit(60s);
+  // A busy machine may open the menu after the second key has gone to the
+  // frame: then the menu is closed and the keys are sent again.
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+    ASSERT_TRUE(FocusAndType(*frame, "alt+f"));
+    Pause(1s);
+    ASSERT_TRUE(RunTool({"xdotool", "key", "x"}));
+    status = program_.WaitForExit(20s);
+    if (!status) RunTool({"xdotool", "key", "Escape", "Escape"});
+  }
   ASSERT_TRUE(status) << "the program did not quit";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "exit status " << *status;
 
