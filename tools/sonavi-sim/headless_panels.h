@@ -37,7 +37,7 @@ class HeadlessAnatomy : public sim::AnatomyDisplay {
   void Show(bool) override {}
   bool HasPainted() const override { return true; }
   void RefreshPicture(bool) override {}
-  void PostRequest(int) override {}
+  void PostRequest(int, int) override {}
   void DepthStepped(int) override {}
   void RefreshInstrumentOnAnatomyChange() override {}
   std::string TakeAnimationRequest() override { return {}; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "model/circulation_model.h"
 
@@ -140,11 +141,51 @@ int FloorDiv(int a, int b) {
   return q;
 }
 
+constexpr double kRadiansPerDegree = 3.14159265358979 / 180.0;
+
 // The marker keeps this far inside the picture (picture pixels).
 constexpr float kMarkerInset = 6.0f;
 constexpr int kMaxMarkerMoves = 7;
 // Minimum text length of a usable animation request.
 constexpr int kMinRequestChars = 3;
+// The drawn beam is at least this long up to the marker, and reaches on past
+// it by this share of that length, at most kBeamOvershootMax (picture pixels).
+constexpr float kMinBeamLength = 24.0f;
+constexpr float kBeamOvershoot = 0.45f;
+constexpr float kBeamOvershootMax = 40.0f;
+
+// The unit direction of the segment of line nearest to p; best holds the
+// distance of the nearest segment so far and is lowered when this one is
+// nearer.
+void NearestDirection(const VesselCentreLine& line, PicturePoint p, float& best, PicturePoint& direction) {
+  for (std::size_t i = 1; i < line.points.size(); ++i) {
+    const PicturePoint a{line.points[i - 1].x, line.points[i - 1].y};
+    const PicturePoint b{line.points[i].x, line.points[i].y};
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    if (length2 <= 0.0f) continue;
+    const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0f, 1.0f);
+    const float d = Distance(p, {a.x + t * dx, a.y + t * dy});
+    if (d < best) {
+      best = d;
+      const float length = std::sqrt(length2);
+      direction = {dx / length, dy / length};
+    }
+  }
+}
+
+// How far from p along the unit direction d the picture (less the marker's
+// inset) reaches.
+float ReachInsidePicture(PicturePoint p, PicturePoint d) {
+  float reach = std::numeric_limits<float>::max();
+  const auto limit = [&reach](float at, float step, float low, float high) {
+    if (step > 1e-6f) reach = std::min(reach, (high - at) / step);
+    if (step < -1e-6f) reach = std::min(reach, (low - at) / step);
+  };
+  limit(p.x, d.x, kMarkerInset, kPictureWidth - kMarkerInset);
+  limit(p.y, d.y, kMarkerInset, kPictureHeight - kMarkerInset);
+  return std::max(0.0f, reach);
+}
 
 }  // namespace
 
@@ -328,14 +369,15 @@ DisplayActions AnatomyDisplayState::Act(Request request) {
         a.hide = true;
       }
       break;
-    case kRequestAngle: {
-      constexpr double kRadiansPerDegree = 3.14159265358979 / 180.0;
-      drawnAngleCosine_ = static_cast<float>(std::cos(request.value * kRadiansPerDegree));
+    case kRequestAngle:
+    case kRequestAngleReset: {
+      const float cosine = request.code == kRequestAngleReset
+                               ? 1.0f
+                               : static_cast<float>(std::cos(request.value * kRadiansPerDegree));
+      a.redrawProbe = cosine != drawnAngleCosine_;
+      drawnAngleCosine_ = cosine;
       break;
     }
-    case kRequestAngleReset:
-      drawnAngleCosine_ = 1.0f;
-      break;
     case 100:
     case 150:
     case 200:
@@ -396,6 +438,57 @@ DisplayActions AnatomyDisplayState::RefreshPathologyClasses() {
 
 bool AnatomyDisplayState::RefreshInstrumentOnAnatomyChange() {
   return model_ != nullptr && model_->TakePathologyChanged();
+}
+
+int AnatomyDisplayState::DrawnAngleDegrees() const {
+  const double radians = std::acos(std::clamp(static_cast<double>(drawnAngleCosine_), -1.0, 1.0));
+  return static_cast<int>(std::lround(radians / kRadiansPerDegree));
+}
+
+InsonationBeam AnatomyDisplayState::Beam() const {
+  InsonationBeam beam;
+  beam.degrees = DrawnAngleDegrees();
+  beam.shown = beam.degrees != 0;
+  beam.probe = ProbePositionPoint(probePosition_);
+  beam.through = marker_;
+  if (!beam.shown) return beam;
+
+  // The vessel at the marker: the picked point's own vessel, else the nearest.
+  float best = std::numeric_limits<float>::max();
+  PicturePoint v{1.0f, 0.0f};
+  if (selectedPoint_ >= 0) {
+    NearestDirection(CentreLine(PlacementOfLabelledPoint(selectedPoint_).vessel), marker_, best, v);
+  } else {
+    for (const VesselCentreLine& line : CentreLines()) NearestDirection(line, marker_, best, v);
+  }
+
+  // Of the four ways back from the marker at the drawn angle to the vessel's
+  // axis, the one that swings the probe least.
+  const PicturePoint m = marker_;
+  const float length = std::max(kMinBeamLength, Distance(beam.probe, m));
+  const double theta = beam.degrees * kRadiansPerDegree;
+  float nearest = std::numeric_limits<float>::max();
+  PicturePoint back{};
+  for (const float axisSign : {1.0f, -1.0f}) {
+    const PicturePoint d{v.x * axisSign, v.y * axisSign};
+    for (const double turn : {theta, -theta}) {
+      const float c = static_cast<float>(std::cos(turn)), s = static_cast<float>(std::sin(turn));
+      const PicturePoint t{d.x * c - d.y * s, d.x * s + d.y * c};
+      const PicturePoint from{m.x + t.x * length, m.y + t.y * length};
+      const float swing = Distance(from, beam.probe);
+      if (swing < nearest) {
+        nearest = swing;
+        back = t;
+        beam.axis = d;
+      }
+    }
+  }
+  const float reachBack = std::min(length, ReachInsidePicture(m, back));
+  const PicturePoint on{-back.x, -back.y};
+  const float reachOn = std::min({kBeamOvershoot * length, kBeamOvershootMax, ReachInsidePicture(m, on)});
+  beam.from = {m.x + back.x * reachBack, m.y + back.y * reachBack};
+  beam.to = {m.x + on.x * reachOn, m.y + on.y * reachOn};
+  return beam;
 }
 
 // ---------------------------------------------------------------------------

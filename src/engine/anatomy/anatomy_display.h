@@ -170,6 +170,21 @@ struct PicturePixel {
   int y = 0;
 };
 
+// The insonation line of the angle demonstration, in picture pixels: the
+// beam runs from `from` (the probe swung round about the sample volume to the
+// drawn angle, as far from it as the probe) through the sample-volume marker
+// `through` on to `to`. `axis` is the unit direction of the insonated vessel
+// at the marker that makes the drawn angle with the way back to `from`.
+struct InsonationBeam {
+  bool shown = false;  // only while the drawn angle is not 0 degrees
+  int degrees = 0;
+  PicturePoint probe;
+  PicturePoint from;
+  PicturePoint through;
+  PicturePoint to;
+  PicturePoint axis;
+};
+
 // ---------------------------------------------------------------------------
 // [SECTION] AnatomyDisplayState
 
@@ -225,6 +240,8 @@ class AnatomyDisplayState {
   // ---- menu
   // 100, 150 or 200; 0 while hidden.
   int SizePercent() const { return shown_ ? sizePercent_ : 0; }
+  // The size the window is fitted and drawn at, hidden or not.
+  int SizePercentSetting() const { return sizePercent_; }
   bool PathologyPicturesShown() const { return !picturesHidden_; }
   bool PathologyListShown() const { return pathologyList_; }
   bool ArteryLabelsShown() const { return arteryLabels_; }
@@ -263,6 +280,9 @@ class AnatomyDisplayState {
   PicturePoint Marker() const { return marker_; }
   void SetMarker(PicturePoint p) { marker_ = p; }
   float DrawnAngleCosine() const { return drawnAngleCosine_; }
+  // The drawn angle in whole degrees (0 .. 180).
+  int DrawnAngleDegrees() const;
+  InsonationBeam Beam() const;
   int OrbitalExposureCount() const { return orbitalExposure_; }
   void SetOrbitalExposureCount(int n) { orbitalExposure_ = n; }
   // Filled on the first repaint from the layout's label table.

@@ -86,8 +86,9 @@ class AnatomyDisplay {
   virtual bool HasPainted() const = 0;
   // Redraws the picture; fullRedraw marks both layers for redrawing first.
   virtual void RefreshPicture(bool fullRedraw) = 0;
-  // Posts a request to the display's request queue (0 = redraw request).
-  virtual void PostRequest(int request) = 0;
+  // Posts a request with its value to the display's request queue
+  // (0 = redraw request; 96 carries the drawn insonation angle in degrees).
+  virtual void PostRequest(int request, int value) = 0;
   // The instrument's depth changed by one step (+1 deeper, -1 shallower)
   // while the insonation window is not shown: the sample-volume marker moves.
   virtual void DepthStepped(int direction) = 0;

@@ -68,7 +68,7 @@ void ApplyAnatomy(CSimContext& c) {
   } else if (anatomy != nullptr) {
     anatomy->Show(false);
   }
-  if (anatomy != nullptr) anatomy->PostRequest(0);
+  if (anatomy != nullptr) anatomy->PostRequest(0, 0);
 }
 
 void ApplyWaveform(CSimContext& c) {

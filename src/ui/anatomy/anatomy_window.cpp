@@ -5,6 +5,8 @@
 // [SECTION] Events
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,11 +30,15 @@ using anatomy::ArteryKind;
 using anatomy::DisplayActions;
 using anatomy::PicturePoint;
 
+constexpr std::string_view kAnatomyWindowIcon = "icons/window/anatomy";
+
 // Bright against both the red vessels and the dark tissue of the picture.
 const QColor kLesionColour(0, 235, 255);
 const QColor kPlugColour(15, 15, 20);
 const QColor kPictureBackground(255, 255, 255);
 const QColor kWindowBackground(212, 208, 200);
+// Dark enough to read on the option list's pale rows.
+const QColor kCurrentOptionColour(0, 70, 160);
 
 // Where a pathology drawing goes: the point of the artery's centre line
 // nearest its hot spot, the line's direction there and the vessel radius
@@ -218,16 +224,41 @@ void DrawAvm(QPainter& p, int code, int size) {
   }
 }
 
+// What the drawings of an artery (pathology, highlight) may cover, in
+// picture pixels: its vessel pieces with their walls, its AVM site and its
+// hot spot, with room for the drawings that stand out of the vessel.
+QRectF ArteryBounds(int code) {
+  QRectF bounds;
+  const auto add = [&bounds](QPointF at, double radius) {
+    const QRectF r(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius);
+    bounds = bounds.isNull() ? r : bounds.united(r);
+  };
+  for (const anatomy::VesselCentreLine& line : anatomy::CentreLines()) {
+    if (line.arteryCode != code) continue;
+    for (const anatomy::CentreLinePoint& q : line.points) add(QPointF(q.x, q.y), q.r);
+  }
+  for (const anatomy::AvmSite& site : anatomy::AvmSites()) {
+    if (site.code == code) add(QPointF(site.centre.x, site.centre.y), site.radius + 4);
+  }
+  for (const anatomy::HotSpot& h : anatomy::HotSpots()) {
+    if (h.code == code) add(QPointF(h.x, h.y), 1);
+  }
+  return bounds.adjusted(-10, -10, 10, 10);
+}
+
 // The normal option of an artery's list (its "no disease" row).
 int NormalClass(ArteryKind kind) {
   return kind == ArteryKind::kAcoa || kind == ArteryKind::kPcoa ? 2 : 0;
 }
 
-void DrawPathology(QPainter& p, const anatomy::AnatomyDisplayState& state, const QImage& picture) {
+// Only the arteries whose drawings reach into dirty (picture pixels).
+void DrawPathology(QPainter& p, const anatomy::AnatomyDisplayState& state, const QImage& picture,
+                   const QRectF& dirty) {
   for (const int code : anatomy::kDisplayArteryCodes) {
     const ArteryKind kind = *anatomy::ArteryKindOfCode(code);
     const int cls = state.PathologyClass(code);
     if (cls == NormalClass(kind) || cls < 0) continue;
+    if (!ArteryBounds(code).intersects(dirty)) continue;
     const anatomy::OptionListTable& table = anatomy::OptionListOf(kind);
     const int value = table.values[static_cast<std::size_t>(cls)];
     switch (kind) {
@@ -334,6 +365,129 @@ QFont PictureFont(double pixelSize, bool bold = false) {
   return font;
 }
 
+// The selected artery (a right click, or the textbook's highlight words):
+// an outline around its vessel pieces, or a ring round its AVM site.
+void DrawHighlight(QPainter& p, int code) {
+  if (code < 0) return;
+  const QColor outline(150, 255, 170);
+  p.setBrush(QColor(150, 255, 170, 45));
+  p.setPen(QPen(outline, 1.1));
+  for (const anatomy::AvmSite& site : anatomy::AvmSites()) {
+    if (site.code == code)
+      p.drawEllipse(QPointF(site.centre.x, site.centre.y), site.radius + 3, site.radius + 3);
+  }
+  QPainterPath tubes;
+  for (const anatomy::VesselCentreLine& line : anatomy::CentreLines()) {
+    if (line.arteryCode != code || line.points.size() < 2) continue;
+    QPainterPath path(QPointF(line.points[0].x, line.points[0].y));
+    double radius = 0.0;
+    for (const anatomy::CentreLinePoint& q : line.points) {
+      path.lineTo(q.x, q.y);
+      radius = std::max(radius, static_cast<double>(q.r));
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.0 * radius + 3.0);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    tubes = tubes.united(stroker.createStroke(path));
+  }
+  if (!tubes.isEmpty()) p.drawPath(tubes.simplified());
+}
+
+QPointF ToQPoint(PicturePoint q) {
+  return {q.x, q.y};
+}
+
+// Qt's angle of a direction (degrees, counter-clockwise, y down on screen).
+double QtAngle(const QPointF& d) {
+  return -std::atan2(d.y(), d.x()) * 180.0 / 3.14159265358979;
+}
+
+QPointF Unit(const QPointF& d) {
+  const double length = std::hypot(d.x(), d.y());
+  return length > 1e-9 ? d / length : QPointF(1.0, 0.0);
+}
+
+// The angle demonstration's insonation line: the probe's swing about the
+// sample volume to the drawn angle (dotted), the beam with the transducer at
+// its start, the vessel's axis at the sample volume, the angle between them
+// and its value in degrees.
+void DrawBeam(QPainter& p, const anatomy::InsonationBeam& beam) {
+  const QColor beamColour(255, 236, 110);
+  const QPointF probe = ToQPoint(beam.probe);
+  const QPointF from = ToQPoint(beam.from);
+  const QPointF m = ToQPoint(beam.through);
+  const QPointF to = ToQPoint(beam.to);
+  const QPointF back = Unit(from - m);
+  const QPointF axis = Unit(ToQPoint(beam.axis));
+
+  const double radius = std::hypot(probe.x() - m.x(), probe.y() - m.y());
+  if (std::hypot(probe.x() - from.x(), probe.y() - from.y()) > 3.0 && radius > 1.0) {
+    const double start = QtAngle(probe - m);
+    double sweep = QtAngle(back) - start;
+    while (sweep > 180.0) sweep -= 360.0;
+    while (sweep < -180.0) sweep += 360.0;
+    QPainterPath swing;
+    swing.arcMoveTo(QRectF(m.x() - radius, m.y() - radius, 2 * radius, 2 * radius), start);
+    swing.arcTo(QRectF(m.x() - radius, m.y() - radius, 2 * radius, 2 * radius), start, sweep);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 236, 110, 200), 0.8, Qt::DotLine, Qt::RoundCap));
+    p.drawPath(swing);
+  }
+
+  // The beam: a faint wide band, a dark edge and a bright core, readable over
+  // the red vessels and the dark tissue alike.
+  p.setPen(QPen(QColor(255, 236, 110, 70), 6.0, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(from, to);
+  p.setPen(QPen(QColor(0, 0, 0, 170), 2.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(from, to);
+  p.setPen(QPen(beamColour, 1.3, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(from, to);
+
+  // The transducer's face across the beam's start.
+  const QPointF across(-back.y(), back.x());
+  QPolygonF face;
+  face << from + across * 4.5 << from + across * 4.5 + back * 3.0 << from - across * 4.5 + back * 3.0
+       << from - across * 4.5;
+  p.setPen(QPen(Qt::black, 0.8));
+  p.setBrush(QColor(255, 210, 0));
+  p.drawPolygon(face);
+
+  // The vessel's axis through the sample volume.
+  p.setPen(QPen(Qt::white, 0.9, Qt::DashLine, Qt::FlatCap));
+  p.drawLine(m - axis * 16.0, m + axis * 16.0);
+
+  // The angle between the way back to the transducer and the axis.
+  const double arcRadius = 10.0;
+  const double a0 = QtAngle(axis);
+  double span = QtAngle(back) - a0;
+  while (span > 180.0) span -= 360.0;
+  while (span < -180.0) span += 360.0;
+  p.setPen(QPen(beamColour, 1.0, Qt::SolidLine, Qt::FlatCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(m.x() - arcRadius, m.y() - arcRadius, 2 * arcRadius, 2 * arcRadius),
+            static_cast<int>(std::lround(a0 * 16)), static_cast<int>(std::lround(span * 16)));
+
+  // Its value beside the beam on the side away from the probe's swing, on a
+  // dark plate, kept inside the picture.
+  const QString text = QString::number(beam.degrees) + QChar(0x00B0);
+  const QFont font = PictureFont(10, true);
+  p.setFont(font);
+  const QFontMetricsF metrics(font);
+  const QSizeF box(metrics.horizontalAdvance(text) + 6.0, metrics.height() + 2.0);
+  const QPointF away = QPointF::dotProduct(across, probe - m) > 0.0 ? -across : across;
+  const double clear = 0.5 * std::hypot(box.width(), box.height()) + 3.0;
+  QPointF centre = m + back * (arcRadius + 6.0) + away * clear;
+  centre.setX(std::clamp(centre.x(), box.width() / 2 + 1, anatomy::kPictureWidth - box.width() / 2 - 1));
+  centre.setY(std::clamp(centre.y(), box.height() / 2 + 1, anatomy::kPictureHeight - box.height() / 2 - 1));
+  const QRectF plate(centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height());
+  p.setPen(QPen(beamColour, 0.7));
+  p.setBrush(QColor(0, 0, 0, 190));
+  p.drawRoundedRect(plate, 2.5, 2.5);
+  p.setPen(beamColour);
+  p.drawText(plate, Qt::AlignCenter, text);
+}
+
 }  // namespace
 
 // [SECTION] Construction and the display interface
@@ -352,6 +506,7 @@ CAnatomy::~CAnatomy() {
 
 void CAnatomy::Create() {
   state_.Attach(context_.model.get(), this);
+  if (const QIcon icon = WindowIcon(kAnatomyWindowIcon); !icon.isNull()) setWindowIcon(icon);
   graphics::PictureSlot slot;
   std::optional<std::filesystem::path> folder = pictureFolder_;
   if (!folder && SharedGraphics::Current() != nullptr) folder = SharedGraphics::Current()->ImageFolder();
@@ -383,8 +538,8 @@ void CAnatomy::RefreshPicture(bool fullRedraw) {
   Act(state_.RefreshPicture(fullRedraw));
 }
 
-void CAnatomy::PostRequest(int request) {
-  state_.PostRequest(request);
+void CAnatomy::PostRequest(int request, int value) {
+  state_.PostRequest(request, value);
 }
 
 void CAnatomy::DepthStepped(int direction) {
@@ -458,26 +613,59 @@ void CAnatomy::Warn(std::string_view text) {
 
 void CAnatomy::Act(const DisplayActions& actions) {
   if (actions.refit) resize(state_.WindowWidth(), state_.WindowHeight());
-  if (actions.repaint || actions.redrawProbe || actions.redrawList || actions.redrawHint ||
-      actions.refreshControls) {
+  if (actions.repaint || actions.redrawProbe || actions.refreshControls) {
     update();
+  } else {
+    // A hover inside the open list or a new hint touches nothing else.
+    if (actions.redrawList) update(OptionListArea());
+    if (actions.redrawHint) update(HintArea());
   }
+  // The requests that hide or show the display mark it so for the panel
+  // manager too: the menu's check marks and the toolbar toggle follow, and
+  // showing it takes the 3D window's place.
   if (actions.show) {
+    if (!context_.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, true);
     setAttribute(Qt::WA_ShowWithoutActivating);
     show();
   }
-  if (actions.hide) hide();
+  if (actions.hide) {
+    if (context_.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, false);
+    hide();
+  }
+}
+
+double CAnatomy::Scale() const {
+  return state_.SizePercentSetting() / 100.0;
+}
+
+QRect CAnatomy::OptionListArea() const {
+  const anatomy::OptionListState& list = state_.OptionList();
+  if (!list.open) return {};
+  const anatomy::PictureRect r = state_.OptionListRect();
+  const double s = Scale();
+  // The border's pen reaches a pixel past the rectangle.
+  const double margin = std::ceil(s);
+  return QRectF(anatomy::kPictureLeft + r.left * s - margin, anatomy::kPictureTop + r.top * s - margin,
+                (r.right - r.left + 1) * s + 2 * margin, (r.bottom - r.top + 1) * s + 2 * margin)
+      .toAlignedRect()
+      .intersected(rect());
+}
+
+QRect CAnatomy::HintArea() const {
+  return {0, 0, width(), anatomy::kPictureTop};
 }
 
 // [SECTION] Painting
 
-void CAnatomy::paintEvent(QPaintEvent*) {
+void CAnatomy::paintEvent(QPaintEvent* event) {
   if (!state_.BeginRepaint()) return;
   QPainter p(this);
-  p.fillRect(rect(), kWindowBackground);
-  const double scale = std::max(100, state_.SizePercent()) / 100.0;
+  const double scale = Scale();
   const QRectF pictureRect(anatomy::kPictureLeft, anatomy::kPictureTop, anatomy::kPictureWidth * scale,
                            anatomy::kPictureHeight * scale);
+  // The margins around the picture; the picture covers the rest.
+  const QRect inner = pictureRect.toAlignedRect();
+  for (const QRect& margin : QRegion(rect()).subtracted(inner)) p.fillRect(margin, kWindowBackground);
   if (picture_.isNull()) {
     p.fillRect(pictureRect, kPictureBackground);
   } else {
@@ -488,10 +676,20 @@ void CAnatomy::paintEvent(QPaintEvent*) {
   }
 
   // The hint line above the picture, in window pixels.
-  p.setPen(Qt::black);
-  p.setFont(PictureFont(11));
-  p.drawText(QRectF(4, 0, width() - 8, anatomy::kPictureTop), Qt::AlignLeft | Qt::AlignVCenter,
-             ToQString(state_.Hint()));
+  if (event->rect().intersects(HintArea()) && !state_.Hint().empty()) {
+    p.setPen(Qt::black);
+    p.setFont(PictureFont(11));
+    p.drawText(QRectF(4, 0, width() - 8, anatomy::kPictureTop), Qt::AlignLeft | Qt::AlignVCenter,
+               ToQString(state_.Hint()));
+  }
+
+  // What this paint has to cover, in picture pixels: a hover in the option
+  // list, for one, redraws only the list and what lies beneath it.
+  const QRectF dirty = QRectF((event->rect().x() - anatomy::kPictureLeft) / scale,
+                              (event->rect().y() - anatomy::kPictureTop) / scale,
+                              event->rect().width() / scale, event->rect().height() / scale)
+                           .adjusted(-1, -1, 1, 1);
+  const auto touches = [&dirty](const QRectF& r) { return r.intersects(dirty); };
 
   p.save();
   p.setClipRect(pictureRect);
@@ -500,7 +698,10 @@ void CAnatomy::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
 
-  if (state_.PathologyPicturesShown()) DrawPathology(p, state_, picture_);
+  if (state_.HighlightedArtery() >= 0 && touches(ArteryBounds(state_.HighlightedArtery()))) {
+    DrawHighlight(p, state_.HighlightedArtery());
+  }
+  if (state_.PathologyPicturesShown()) DrawPathology(p, state_, picture_, dirty);
 
   // Compression buttons, each joined to the place it presses.
   for (int side = 0; side < 2; ++side) {
@@ -508,6 +709,7 @@ void CAnatomy::paintEvent(QPaintEvent*) {
     const QRectF r(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
     const bool pressed = state_.Compressed(side);
     const PicturePoint site = anatomy::CompressionSite(side);
+    if (!touches(r.united(QRectF(site.x, site.y, 1, 1)).adjusted(-2, -2, 2, 2))) continue;
     p.setPen(QPen(QColor(90, 90, 90), 0.8, Qt::DashLine));
     p.drawLine(r.center(), QPointF(site.x, site.y));
     p.setPen(QPen(pressed ? QColor(60, 60, 60) : QColor(255, 255, 255), 1.0));
@@ -530,12 +732,18 @@ void CAnatomy::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < labels.size() && i < positions.size(); ++i) {
       const QString text = ToQString(labels[i].text);
       const QRectF box(positions[i].x - 20, positions[i].y - 5, 40, 10);
+      if (!touches(box)) continue;
       p.setPen(Qt::white);
       p.drawText(box, Qt::AlignCenter, text);
     }
   }
 
-  if (state_.PathologyListShown()) {
+  // The list names the pathology: hidden with the pathology pictures. Its
+  // box is as tall as its rows, at most one per artery.
+  const double listLine = 8.0;
+  const double listHeight = anatomy::kDisplayArteryCount * listLine + 4;
+  if (state_.PathologyListShown() && state_.PathologyPicturesShown() &&
+      touches(QRectF(2, anatomy::kPictureHeight - 8 - listHeight, 92, listHeight))) {
     QStringList rows;
     for (const int code : anatomy::kDisplayArteryCodes) {
       const ArteryKind kind = *anatomy::ArteryKindOfCode(code);
@@ -546,7 +754,7 @@ void CAnatomy::paintEvent(QPaintEvent*) {
     }
     if (rows.isEmpty()) rows << QStringLiteral("No Pathology");
     // In the bottom left corner, over a pale box so that it reads over the arteries.
-    const double line = 8.0;
+    const double line = listLine;
     const QRectF box(2, anatomy::kPictureHeight - 4 - rows.size() * line - 4, 92, rows.size() * line + 4);
     p.setPen(QPen(QColor(120, 120, 120), 0.5));
     p.setBrush(QColor(255, 255, 240, 225));
@@ -559,18 +767,36 @@ void CAnatomy::paintEvent(QPaintEvent*) {
     }
   }
 
-  // Probe, then the sample-volume marker.
+  // Probe, the beam (the angle demonstration's, or a plain line to the
+  // picked point), then the sample-volume marker.
   const PicturePoint probe = anatomy::ProbePositionPoint(state_.ProbePosition());
-  p.setPen(QPen(Qt::black, 1.0));
-  p.setBrush(QColor(255, 210, 0));
-  p.drawEllipse(QPointF(probe.x, probe.y), 4.5, 4.5);
-  if (state_.SelectedPoint() >= 0) {
-    const PicturePoint m = state_.Marker();
-    p.setPen(QPen(QColor(255, 210, 0), 0.8, Qt::DashLine));
-    p.drawLine(QPointF(probe.x, probe.y), QPointF(m.x, m.y));
-    p.setPen(QPen(QColor(0, 140, 0), 1.4));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(m.x - 2.5, m.y - 2.5, 5, 5));
+  const anatomy::InsonationBeam beam = state_.Beam();
+  const PicturePoint m = state_.Marker();
+  // The beam's angle plate stays within this of the sample volume.
+  constexpr double kBeamReach = 45.0;
+  QRectF probeArea = QRectF(QPointF(probe.x, probe.y), QPointF(m.x, m.y)).normalized();
+  if (beam.shown) {
+    // The probe's swing is an arc about the sample volume.
+    const double r = std::hypot(probe.x - m.x, probe.y - m.y);
+    probeArea = probeArea.united(QRectF(ToQPoint(beam.from), ToQPoint(beam.to)).normalized())
+                    .united(QRectF(m.x - r, m.y - r, 2 * r, 2 * r));
+  }
+  probeArea.adjust(-kBeamReach, -kBeamReach, kBeamReach, kBeamReach);
+  if (touches(probeArea)) {
+    if (beam.shown) {
+      DrawBeam(p, beam);
+    } else if (state_.SelectedPoint() >= 0) {
+      p.setPen(QPen(QColor(255, 210, 0), 0.8, Qt::DashLine));
+      p.drawLine(QPointF(probe.x, probe.y), QPointF(m.x, m.y));
+    }
+    p.setPen(QPen(Qt::black, 1.0));
+    p.setBrush(QColor(255, 210, 0));
+    p.drawEllipse(QPointF(probe.x, probe.y), 4.5, 4.5);
+    if (beam.shown || state_.SelectedPoint() >= 0) {
+      p.setPen(QPen(QColor(0, 140, 0), 1.4));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(m.x - 2.5, m.y - 2.5, 5, 5));
+    }
   }
 
   // The open option list: heading, rows, hover and the current option.
@@ -594,14 +820,14 @@ void CAnatomy::paintEvent(QPaintEvent*) {
       const QRectF row(r.left, r.top + (k + 1) * h, w, h);
       if (k == list.hovered) p.fillRect(row.adjusted(1, 0, -1, 0), QColor(170, 200, 255));
       const bool current = k == list.current;
-      p.setPen(current ? kLesionColour : Qt::black);
+      p.setPen(current ? kCurrentOptionColour : Qt::black);
       QFont f = p.font();
       f.setBold(current);
       p.setFont(f);
       p.drawText(row.adjusted(10, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                  ToQString(table.labels[static_cast<std::size_t>(k)]));
       if (current) {
-        p.setBrush(kLesionColour);
+        p.setBrush(kCurrentOptionColour);
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(r.left + 5, row.center().y()), 2, 2);
       }

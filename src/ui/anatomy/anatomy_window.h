@@ -44,7 +44,7 @@ class CAnatomy : public QWidget, public sim::AnatomyDisplay, private anatomy::Ye
   void Show(bool show) override;
   bool HasPainted() const override { return state_.HasPainted(); }
   void RefreshPicture(bool fullRedraw) override;
-  void PostRequest(int request) override;
+  void PostRequest(int request, int value) override;
   void DepthStepped(int direction) override;
   void RefreshInstrumentOnAnatomyChange() override;
   // Runs the display's request processing (once per main step) and hands
@@ -66,6 +66,10 @@ class CAnatomy : public QWidget, public sim::AnatomyDisplay, private anatomy::Ye
 
   const anatomy::AnatomyDisplayState& State() const { return state_; }
   bool HasPicture() const { return !picture_.isNull(); }
+  // Window pixels: the open option list with its border (what a hover
+  // inside it redraws), and the hint line above the picture.
+  QRect OptionListArea() const;
+  QRect HintArea() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -76,6 +80,8 @@ class CAnatomy : public QWidget, public sim::AnatomyDisplay, private anatomy::Ye
  private:
   bool AskYesNo(std::string_view caption, std::string_view text) override;
   void Act(const anatomy::DisplayActions& actions);
+  // Window pixels per picture pixel.
+  double Scale() const;
   void Warn(std::string_view text);
 
   sim::CSimContext& context_;

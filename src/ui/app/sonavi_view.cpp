@@ -296,16 +296,16 @@ void CSonaviView::OnCommand(int command) {
       sim::ToggleInsonationWindow(c);
       break;
     case cmd::kAnatomyHide:
-      anatomy->PostRequest(1);
+      anatomy->PostRequest(1, 0);
       break;
     case cmd::kAnatomy50:
-      anatomy->PostRequest(100);
+      anatomy->PostRequest(100, 0);
       break;
     case cmd::kAnatomy75:
-      anatomy->PostRequest(150);
+      anatomy->PostRequest(150, 0);
       break;
     case cmd::kAnatomy100:
-      anatomy->PostRequest(200);
+      anatomy->PostRequest(200, 0);
       break;
     case cmd::kPathologyList:
       anatomy->TogglePathologyList();

@@ -290,6 +290,61 @@ TEST(AnatomyDisplayLifecycle, CreationMessagesAndTheFirstPaint) {
   EXPECT_FALSE(display.ProcessRequests().actions.refit);
 }
 
+// ---- The angle demonstration's beam ----
+
+float AngleDegrees(PicturePoint a, PicturePoint b) {
+  const float dot = a.x * b.x + a.y * b.y;
+  const float cross = a.x * b.y - a.y * b.x;
+  return std::abs(std::atan2(cross, dot)) * 180.0f / 3.14159265f;
+}
+
+PicturePoint Towards(PicturePoint from, PicturePoint to) {
+  const float d = Distance(from, to);
+  return {(to.x - from.x) / d, (to.y - from.y) / d};
+}
+
+TEST_F(AnatomyDisplayTest, TheBeamMeetsTheVesselAtTheDrawnAngleFromTheProbesSide) {
+  EXPECT_FALSE(display.Beam().shown);
+  for (const int position : {0, 2, 3, 5, 8}) {
+    LeftClickAt(ProbePositionPoint(position));
+    const int point = display.SelectedPoint();
+    const PicturePoint m = LabelledPointPosition(point);
+    const PicturePoint probe = ProbePositionPoint(position);
+    // The vessel's own direction at the marker, from the layout.
+    const LabelledPointPlacement at = PlacementOfLabelledPoint(point);
+    const PicturePoint vessel = Towards(PointAlong(at.vessel, std::max(0.0f, at.percent - 2)),
+                                        PointAlong(at.vessel, std::min(100.0f, at.percent + 2)));
+    for (const int degrees : {10, 45, 60, 85}) {
+      display.PostRequest(kRequestAngle, degrees);
+      EXPECT_TRUE(display.ProcessRequests().actions.redrawProbe);
+      const InsonationBeam beam = display.Beam();
+      ASSERT_TRUE(beam.shown);
+      EXPECT_EQ(beam.degrees, degrees);
+      EXPECT_LT(Distance(beam.through, m), 1e-3f);
+      const float axisOff = AngleDegrees(beam.axis, vessel);
+      EXPECT_TRUE(axisOff < 8.0f || axisOff > 172.0f) << position << " " << degrees;
+      EXPECT_NEAR(AngleDegrees(Towards(m, beam.from), beam.axis), degrees, 0.5f) << position;
+      // On through the marker, straight on.
+      EXPECT_NEAR(AngleDegrees(Towards(beam.from, m), Towards(m, beam.to)), 0.0f, 0.5f) << position;
+      for (const PicturePoint q : {beam.from, beam.to}) {
+        EXPECT_TRUE(q.x >= 0 && q.x <= kPictureWidth && q.y >= 0 && q.y <= kPictureHeight) << position;
+      }
+    }
+    // At the angle the probe already has, the beam leaves from the probe.
+    const int natural = static_cast<int>(std::lround(
+        std::min(AngleDegrees(Towards(m, probe), vessel), 180.0f - AngleDegrees(Towards(m, probe), vessel))));
+    display.PostRequest(kRequestAngle, natural);
+    display.ProcessRequests();
+    EXPECT_LT(AngleDegrees(Towards(m, display.Beam().from), Towards(m, probe)), 1.5f) << position;
+
+    display.PostRequest(kRequestAngleReset);
+    EXPECT_TRUE(display.ProcessRequests().actions.redrawProbe);
+    EXPECT_FALSE(display.Beam().shown);
+    display.PostRequest(kRequestAngleReset);
+    EXPECT_FALSE(display.ProcessRequests().actions.redrawProbe);  // no change, no redraw
+  }
+}
+
 // ---- Picking labelled points and probe positions ----
 
 TEST_F(AnatomyDisplayTest, PickingAPointRequestsItsOwnWindow) {

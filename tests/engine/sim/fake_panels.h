@@ -117,7 +117,10 @@ class FakeAnatomy : public AnatomyDisplay {
   void Show(bool show) override { log_.Add("anatomy.Show(" + Args(show) + ")"); }
   bool HasPainted() const override { return painted; }
   void RefreshPicture(bool full) override { log_.Add("anatomy.RefreshPicture(" + Args(full) + ")"); }
-  void PostRequest(int r) override { log_.Add("anatomy.PostRequest(" + Args(r) + ")"); }
+  // The value is logged only when it is not 0.
+  void PostRequest(int r, int v) override {
+    log_.Add("anatomy.PostRequest(" + (v == 0 ? Args(r) : Args(r, v)) + ")");
+  }
   void DepthStepped(int d) override { log_.Add("anatomy.DepthStepped(" + Args(d) + ")"); }
   void RefreshInstrumentOnAnatomyChange() override { log_.Add("anatomy.RefreshInstrumentOnAnatomyChange()"); }
   std::string TakeAnimationRequest() override {

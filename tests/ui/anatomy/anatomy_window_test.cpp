@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "anatomy/anatomy_window.h"
 #include "engine/sim/fake_panels.h"
@@ -107,7 +111,7 @@ TEST_F(AnatomyWindowTest, MissingPictureShowsBothTextsAndKeepsWorking) {
   EXPECT_EQ(boxes.boxes[1].text, "Bitmap Load Error");
   EXPECT_EQ(boxes.boxes[0].caption, "");
   EXPECT_FALSE(window->HasPicture());
-  window->PostRequest(150);
+  window->PostRequest(150, 0);
   window->TakeAnimationRequest();
   EXPECT_EQ(window->width(), 455);
   window->grab();
@@ -159,7 +163,7 @@ TEST_F(AnatomyWindowTest, SizeRequestsFitAndShowTheWindow) {
   };
   for (const Case c : {Case{150, 455, 565}, Case{200, 605, 745}, Case{100, 305, 385}}) {
     window->Show(false);
-    window->PostRequest(c.request);
+    window->PostRequest(c.request, 0);
     window->TakeAnimationRequest();
     EXPECT_TRUE(window->isVisible()) << c.request;
     EXPECT_EQ(window->size(), QSize(c.width, c.height)) << c.request;
@@ -186,6 +190,137 @@ TEST_F(AnatomyWindowTest, IcaOcclusionIsDrawnOnTheArtery) {
   EXPECT_GT(changedNearIca(Render()), 20);
   window->HidePathologyPictures(true);
   EXPECT_EQ(changedNearIca(Render()), 0);
+  // The pathology list would tell what the hidden pictures conceal.
+  const QImage hidden = Render();
+  window->TogglePathologyList();
+  ASSERT_TRUE(window->PathologyListShown());
+  EXPECT_EQ(Render(), hidden);
+}
+
+TEST_F(AnatomyWindowTest, HidingAndShowingRequestsMarkThePanelForTheMenu) {
+  Start();
+  ASSERT_TRUE(context->flags.anatomy);
+  window->PostRequest(anatomy::kRequestHide, 0);
+  window->TakeAnimationRequest();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(context->flags.anatomy);
+  EXPECT_EQ(window->SizePercent(), 0);
+
+  // Shown by a size request while the 3D window is up: it takes its place.
+  // (Hiding through the panel manager queued a redraw request before it.)
+  context->insonationWindowShown = true;
+  window->PostRequest(150, 0);
+  window->TakeAnimationRequest();
+  window->TakeAnimationRequest();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(context->flags.anatomy);
+  EXPECT_FALSE(context->insonationWindowShown);
+  EXPECT_EQ(window->SizePercent(), 150);
+}
+
+TEST_F(AnatomyWindowTest, AngleRequestDrawsTheBeamAndTheResetRemovesIt) {
+  Start();
+  const QImage before = Render();
+  window->PostRequest(anatomy::kRequestAngle, 60);
+  window->TakeAnimationRequest();
+  const anatomy::InsonationBeam beam = window->State().Beam();
+  ASSERT_TRUE(beam.shown);
+  EXPECT_EQ(beam.degrees, 60);
+  const QImage with = Render();
+  // Along the beam from its start to the sample volume.
+  int samples = 0, changed = 0;
+  for (double t = 0.1; t <= 0.9; t += 0.05, ++samples) {
+    const double x = beam.from.x + t * (beam.through.x - beam.from.x);
+    const double y = beam.from.y + t * (beam.through.y - beam.from.y);
+    const QPoint at = At(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    changed += with.pixel(at) != before.pixel(at);
+  }
+  EXPECT_EQ(changed, samples);
+
+  // Sharp on a DPR 2 screen: the core of the line keeps its full colour.
+  const QImage hi = Render(2.0);
+  const double mx = anatomy::kPictureLeft + 0.5 * (beam.from.x + beam.through.x);
+  const double my = anatomy::kPictureTop + 0.5 * (beam.from.y + beam.through.y);
+  const QColor core = hi.pixelColor(static_cast<int>(mx * 2), static_cast<int>(my * 2));
+  EXPECT_GE(core.red(), 245);
+  EXPECT_GE(core.green(), 225);
+
+  window->PostRequest(anatomy::kRequestAngleReset, 0);
+  window->TakeAnimationRequest();
+  EXPECT_FALSE(window->State().Beam().shown);
+  EXPECT_EQ(Render(), before);
+}
+
+// What reaches the window's paintEvent.
+class PaintRecorder : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+  std::vector<QRegion> regions;
+};
+
+TEST_F(AnatomyWindowTest, HoverInsideTheOpenListRedrawsOnlyTheList) {
+  Start();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QTest::mouseClick(window.get(), Qt::RightButton, {}, At(194, 40));
+  const anatomy::OptionListState& list = window->State().OptionList();
+  ASSERT_TRUE(list.open);
+  const auto rowCentre = [&](int row) {
+    return At(list.x + 20, anatomy::kOptionListTop + (row + 1) * list.rowHeight + list.rowHeight / 2);
+  };
+  QTest::mouseMove(window.get(), rowCentre(1));
+  QApplication::processEvents();
+
+  PaintRecorder recorder;
+  window->installEventFilter(&recorder);
+  // Another row: the list alone is repainted.
+  QTest::mouseMove(window.get(), rowCentre(3));
+  QApplication::processEvents();
+  ASSERT_EQ(list.hovered, 3);
+  ASSERT_FALSE(recorder.regions.empty());
+  for (const QRegion& region : recorder.regions) {
+    EXPECT_EQ(region.boundingRect(), window->OptionListArea());
+  }
+  // The same row again: nothing is repainted.
+  recorder.regions.clear();
+  QTest::mouseMove(window.get(), rowCentre(3) + QPoint(5, 2));
+  QApplication::processEvents();
+  EXPECT_TRUE(recorder.regions.empty());
+  window->removeEventFilter(&recorder);
+}
+
+// Painting skips what lies outside the area being repainted; what it does
+// paint must match a full repaint there.
+TEST_F(AnatomyWindowTest, APartialRepaintMatchesTheFullOne) {
+  Start();
+  context->model->ApplyPathology(18, 100);
+  for (int i = 0; i < 16; ++i) window->TakeAnimationRequest();
+  window->PostRequest(anatomy::kRequestAngle, 45);
+  window->TakeAnimationRequest();
+  QTest::mouseClick(window.get(), Qt::RightButton, {}, At(194, 40));
+  QTest::mouseMove(window.get(),
+                   At(30, anatomy::kOptionListTop + 3 * window->State().OptionList().rowHeight));
+  const QImage full = Render();
+  const QRect areas[] = {window->OptionListArea(), window->HintArea(), QRect(At(178, 135), QSize(40, 40)),
+                         QRect(At(60, 200), QSize(120, 90))};
+  for (const QRect& area : areas) {
+    QImage partial = full.copy();
+    QPainter(&partial).fillRect(area, Qt::red);
+    window->render(&partial, area.topLeft(), QRegion(area));
+    int worst = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor a = full.pixelColor(x, y), b = partial.pixelColor(x, y);
+        worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())});
+      }
+    }
+    // Strokes clipped at the area's edge may differ by a level of antialiasing.
+    EXPECT_LE(worst, 2) << area.x() << ", " << area.y() << " " << area.width() << " x " << area.height();
+  }
 }
 
 // The bitmap is twice the grid: at 100 % on a DPR 2 screen and at 200 % it
@@ -197,7 +332,7 @@ TEST_F(AnatomyWindowTest, PictureIsSharpWhereItIsOneToOne) {
     qreal ratio;
   };
   for (const Case c : {Case{100, 2.0}, Case{200, 1.0}}) {
-    window->PostRequest(c.percent);
+    window->PostRequest(c.percent, 0);
     window->TakeAnimationRequest();
     const QImage image = Render(c.ratio);
     const int deviceScale = static_cast<int>(c.ratio) * c.percent / 100;  // device pixels per picture pixel
