@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sonavi"));
-  QApplication::setOrganizationName(QStringLiteral("Varnholt"));
+  QApplication::setOrganizationName(QStringLiteral("Sonavi"));
 
   sonavi::ui::CSonaviApp sonavi;
   sonavi.Show();
