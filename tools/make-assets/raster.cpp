@@ -97,6 +97,15 @@ Vec2 Lerp(Vec2 a, Vec2 b, double t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
+Vec2 CatmullRom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, double t) {
+  const double t2 = t * t, t3 = t2 * t;
+  const double b0 = -0.5 * t3 + t2 - 0.5 * t;
+  const double b1 = 1.5 * t3 - 2.5 * t2 + 1.0;
+  const double b2 = -1.5 * t3 + 2.0 * t2 + 0.5 * t;
+  const double b3 = 0.5 * t3 - 0.5 * t2;
+  return {p0.x * b0 + p1.x * b1 + p2.x * b2 + p3.x * b3, p0.y * b0 + p1.y * b1 + p2.y * b2 + p3.y * b3};
+}
+
 // ---- colours and paints ----
 
 Colour Rgb(int r, int g, int b, float a) {
@@ -263,15 +272,7 @@ Path& Path::Spline(const std::vector<Vec2>& points, bool closed) {
     const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
     const int steps = std::clamp(static_cast<int>(std::ceil(len)), 2, 512);
     for (int s = 0; s < steps; ++s) {
-      const double t = static_cast<double>(s) / steps;
-      const double t2 = t * t, t3 = t2 * t;
-      // Uniform Catmull-Rom basis.
-      const double b0 = -0.5 * t3 + t2 - 0.5 * t;
-      const double b1 = 1.5 * t3 - 2.5 * t2 + 1.0;
-      const double b2 = -1.5 * t3 + 2.0 * t2 + 0.5 * t;
-      const double b3 = 0.5 * t3 - 0.5 * t2;
-      c.points.push_back(
-          {p0.x * b0 + p1.x * b1 + p2.x * b2 + p3.x * b3, p0.y * b0 + p1.y * b1 + p2.y * b2 + p3.y * b3});
+      c.points.push_back(CatmullRom(p0, p1, p2, p3, static_cast<double>(s) / steps));
     }
   }
   if (!closed) c.points.push_back(points.back());

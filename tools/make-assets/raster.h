@@ -34,6 +34,9 @@ inline Vec2 operator*(Vec2 a, double s) {
   return {a.x * s, a.y * s};
 }
 Vec2 Lerp(Vec2 a, Vec2 b, double t);
+// The uniform Catmull-Rom curve between p1 (t = 0) and p2 (t = 1), shaped by
+// their neighbours p0 and p3.
+Vec2 CatmullRom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, double t);
 
 struct Size {
   int width = 0;

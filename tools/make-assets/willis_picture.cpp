@@ -89,14 +89,7 @@ Tube TubeThrough(std::span<const anat::CentreLinePoint> pts, int layer) {
     const int steps = std::clamp(static_cast<int>(std::ceil(std::hypot(p2.x - p1.x, p2.y - p1.y))), 2, 400);
     for (int s = 0; s < steps; ++s) {
       const double t = static_cast<double>(s) / steps;
-      const double t2 = t * t, t3 = t2 * t;
-      const double b0 = -0.5 * t3 + t2 - 0.5 * t;
-      const double b1 = 1.5 * t3 - 2.5 * t2 + 1.0;
-      const double b2 = -1.5 * t3 + 2.0 * t2 + 0.5 * t;
-      const double b3 = 0.5 * t3 - 0.5 * t2;
-      tube.samples.push_back(
-          {{p0.x * b0 + p1.x * b1 + p2.x * b2 + p3.x * b3, p0.y * b0 + p1.y * b1 + p2.y * b2 + p3.y * b3},
-           r1 + (r2 - r1) * t});
+      tube.samples.push_back({CatmullRom(p0, p1, p2, p3, t), r1 + (r2 - r1) * t});
     }
   }
   tube.samples.push_back({at(n - 1), pts.back().r * kScale});
