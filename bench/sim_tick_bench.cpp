@@ -10,10 +10,6 @@
 
 #if defined(SONAVI_BENCH_HAS_HEADLESS_PANELS)
 
-#include <memory>
-
-#include "anatomy/insonation_window_panel.h"
-#include "doppler/manual_sound_buffer.h"
 #include "headless_panels.h"
 #include "model/circulation_model.h"
 #include "sim/sim_context.h"
@@ -23,22 +19,11 @@ namespace {
 using namespace sonavi;
 
 void BM_SimulationTick(benchmark::State& state) {
-  auto context = std::make_unique<sim::CSimContext>(1920, 1080);
-  tools::HeadlessView view;
-  tools::HeadlessAnatomy anatomy;
-  anatomy::HeadlessInsonationWindow insonation(true);
-  tools::HeadlessInstrument instrument;
-  tools::HeadlessTrend trend;
-  doppler::ManualSoundDeviceFactory sound;
-  context->panels.view = &view;
-  context->panels.anatomy = &anatomy;
-  context->panels.insonation = &insonation;
-  context->panels.instrument = &instrument;
-  context->panels.trend = &trend;
-  context->soundDevices = &sound;
+  tools::HeadlessProgram program;
+  sim::CSimContext* context = program.context.get();
   context->StartSimulation();
   context->model->SetPatient(3 | model::CirculationModel::kResetBit, 0);
-  doppler::ManualSoundBuffer* buffer = sound.buffer();
+  doppler::ManualSoundBuffer* buffer = program.sound.buffer();
   auto tick = [&] {
     context->OnTimerTick();
     if (buffer != nullptr) buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);

@@ -7,11 +7,15 @@
 // engine state is anatomy::HeadlessInsonationWindow.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "anatomy/insonation_window_panel.h"
+#include "doppler/manual_sound_buffer.h"
 #include "sim/panel_interfaces.h"
+#include "sim/sim_context.h"
 
 namespace sonavi::tools {
 
@@ -94,6 +98,30 @@ class HeadlessTrend : public sim::TrendMonitor {
 
   std::function<void()> onSample;  // after every model call
   std::function<void()> onBeat;    // when the model reports a beat
+};
+
+// The program as it starts on a 1920 x 1080 screen, with the panels above
+// and a sound card whose clock the caller turns, all wired into the context.
+struct HeadlessProgram {
+  HeadlessProgram() : context(std::make_unique<sim::CSimContext>(1920, 1080)) {
+    context->panels.view = &view;
+    context->panels.anatomy = &anatomy;
+    context->panels.insonation = &insonation;
+    context->panels.instrument = &instrument;
+    context->panels.trend = &trend;
+    context->soundDevices = &sound;
+  }
+  HeadlessProgram(const HeadlessProgram&) = delete;
+  HeadlessProgram& operator=(const HeadlessProgram&) = delete;
+
+  // Declared first, so it outlives the panels it points to.
+  std::unique_ptr<sim::CSimContext> context;
+  HeadlessView view;
+  HeadlessAnatomy anatomy;
+  anatomy::HeadlessInsonationWindow insonation{true};
+  HeadlessInstrument instrument;
+  HeadlessTrend trend;
+  doppler::ManualSoundDeviceFactory sound;
 };
 
 }  // namespace sonavi::tools

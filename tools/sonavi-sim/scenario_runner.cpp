@@ -22,8 +22,6 @@ namespace sonavi::tools {
 namespace {
 
 constexpr int kCallsPerSecond = 100;  // one call is 10 ms of model time
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
 
 bool ParseInt(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
@@ -240,19 +238,12 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
 
   // The program as it starts on a 1920 x 1080 screen, with the panels a run
   // without a screen needs and a sound card whose clock the runner turns.
-  auto context = std::make_unique<sim::CSimContext>(kScreenWidth, kScreenHeight);
-  HeadlessView view;
-  HeadlessAnatomy anatomy;
-  anatomy::HeadlessInsonationWindow insonation(true);
-  HeadlessInstrument instrument;
-  HeadlessTrend trend;
-  doppler::ManualSoundDeviceFactory sound;
-  context->panels.view = &view;
-  context->panels.anatomy = &anatomy;
-  context->panels.insonation = &insonation;
-  context->panels.instrument = &instrument;
-  context->panels.trend = &trend;
-  context->soundDevices = &sound;
+  HeadlessProgram program;
+  sim::CSimContext* context = program.context.get();
+  HeadlessView& view = program.view;
+  HeadlessInstrument& instrument = program.instrument;
+  HeadlessTrend& trend = program.trend;
+  doppler::ManualSoundDeviceFactory& sound = program.sound;
   model::CirculationModel& model = *context->model;
 
   const long totalCalls = std::max(1L, std::lround(options.seconds * kCallsPerSecond));
