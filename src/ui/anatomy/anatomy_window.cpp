@@ -17,9 +17,10 @@
 #include <cmath>
 
 #include "app/message_boxes.h"
-#include "doppler/instrument_drawing.h"
 #include "graphics/bitmap_file.h"
+#include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
+#include "graphics/window_helpers.h"
 #include "sim/panel_manager.h"
 #include "sim/sim_context.h"
 
@@ -512,7 +513,7 @@ void CAnatomy::Create() {
   if (!folder && SharedGraphics::Current() != nullptr) folder = SharedGraphics::Current()->ImageFolder();
   const bool loaded = graphics::LoadBitmapFile(folder, anatomy::kAnatomyPictureFile, slot) != 0;
   if (loaded) {
-    QImage image = SharedGraphics::ToImage(slot.image);
+    QImage image = ToQImage(slot.image);
     if (!image.isNull()) picture_ = std::move(image);
   }
   const anatomy::CreationMessages messages = state_.Create(loaded, !picture_.isNull());
@@ -527,8 +528,7 @@ void CAnatomy::PlaceAt(int x, int y) {
 void CAnatomy::Show(bool show) {
   Act(state_.SetShown(show));
   if (show) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    this->show();
+    ShowWithoutActivating(*this);
   } else {
     hide();
   }
@@ -625,8 +625,7 @@ void CAnatomy::Act(const DisplayActions& actions) {
   // showing it takes the 3D window's place.
   if (actions.show) {
     if (!context_.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, true);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    show();
+    ShowWithoutActivating(*this);
   }
   if (actions.hide) {
     if (context_.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, false);

@@ -18,16 +18,13 @@
 #include "app/menu_commands.h"
 #include "app/sonavi_view.h"
 #include "app/timer_bar_window.h"
+#include "graphics/qt_conversions.h"
 #include "sim/settings_file.h"
 #include "sim/sim_context.h"
 
 namespace sonavi::ui {
 
 namespace {
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString PathText(const std::filesystem::path& path) {
   return QString::fromStdString(path.string());

@@ -16,6 +16,7 @@
 #include "app/timer_bar_window.h"
 #include "doppler/instrument_window.h"
 #include "doppler/special_settings_window.h"
+#include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
 #include "platform/sdl_sound_device_factory.h"
 #include "sim/settings_file.h"
@@ -52,8 +53,7 @@ CSonaviApp::CSonaviApp(AppOptions options)
   if (options.soundDevices == nullptr) sdlSound_ = std::make_unique<platform::SdlSoundDeviceFactory>();
 
   graphics_ = std::make_unique<SharedGraphics>([this](std::string_view caption, std::string_view text) {
-    boxes_->Warning(nullptr, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    boxes_->Warning(nullptr, ToQString(caption), ToQString(text));
   });
   if (!options.imageFolder.empty()) graphics_->SetImageFolder(options.imageFolder);
 

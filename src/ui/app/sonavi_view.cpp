@@ -23,6 +23,7 @@
 #include "app/menu_commands.h"
 #include "app/message_boxes.h"
 #include "app/startup_timings.h"
+#include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
 #include "sim/panel_manager.h"
 #include "sim/settings_file.h"
@@ -45,10 +46,6 @@ constexpr float kRespirationAmplitudes[] = {0.0f, 10.0f, 20.0f, 40.0f};
 constexpr int kMurmurOnLevel = 40;
 constexpr int kMurmurOffAbove = 9;
 constexpr int kPresetSpeedUpSeconds = 30;
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The commands that toggle a panel, ticked while it is visible and enabled
 // once the panel exists.
@@ -218,12 +215,7 @@ void CSonaviView::DrawFrozenSpectrum(QPainter& painter) const {
   if (width <= 0 || !graphics_.PaletteLoaded()) return;
   constexpr int kRows = doppler::SpectralDisplay::kImageHeight;
   QImage image = graphics_.MakeIndexImage(width, kRows);
-  // Row 0 of the display's image is the lowest line on screen.
-  for (int y = 0; y < kRows; ++y) {
-    const std::uint8_t* source =
-        display.Pixels().data() + (kRows - 1 - y) * doppler::SpectralDisplay::kImageWidth;
-    std::copy_n(source, width, image.scanLine(y));
-  }
+  CopyBottomUpIndexColumns(display.Pixels(), doppler::SpectralDisplay::kImageWidth, 0, width, image);
   const QRect target(kFrozenX, kFrozenY, width * kFrozenZoomPercent / 100, kRows * kFrozenZoomPercent / 100);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(target, image);

@@ -5,16 +5,13 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "graphics/qt_conversions.h"
 #include "sim/panel_manager.h"
 #include "sim/sim_context.h"
 
 namespace sonavi::ui {
 
 namespace {
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr int kFontPixels = 11;
 

@@ -2,8 +2,9 @@
 
 #include <QVBoxLayout>
 
-#include "doppler/instrument_drawing.h"
 #include "doppler/instrument_settings.h"
+#include "graphics/qt_conversions.h"
+#include "graphics/shared_graphics.h"
 
 namespace sonavi::ui {
 namespace {

@@ -25,6 +25,9 @@
 #include "doppler/instrument_drawing.h"
 #include "doppler/instrument_settings.h"
 #include "doppler/spectrum_view.h"
+#include "graphics/qt_conversions.h"
+#include "graphics/shared_graphics.h"
+#include "graphics/window_helpers.h"
 #include "sim/panel_manager.h"
 #include "sim/sim_context.h"
 
@@ -340,8 +343,7 @@ void CFFT::PlaceAt(int x, int y) {
 
 void CFFT::Show(bool show) {
   if (show) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    this->show();
+    ShowWithoutActivating(*this);
   } else {
     hide();
   }
@@ -461,9 +463,9 @@ void CFFT::RedrawAll() {
 }
 
 void CFFT::LoadPictures(const std::optional<std::filesystem::path>& folder) {
-  speakerOn_ = LoadPicture(kSpeakerOnPicture, folder);
-  speakerOff_ = LoadPicture(kSpeakerOffPicture, folder);
-  spectrum_->SetIconSheet(LoadPicture(kScaleMarkersPicture, folder));
+  speakerOn_ = LoadSharedPicture(kSpeakerOnPicture, folder);
+  speakerOff_ = LoadSharedPicture(kSpeakerOffPicture, folder);
+  spectrum_->SetIconSheet(LoadSharedPicture(kScaleMarkersPicture, folder));
   RefreshSoundControl();
   spectrum_->RedrawDecorations();
 }

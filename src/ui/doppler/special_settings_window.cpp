@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 
 #include "doppler/instrument_drawing.h"
+#include "graphics/qt_conversions.h"
+#include "graphics/shared_graphics.h"
+#include "graphics/window_helpers.h"
 #include "sim/panel_manager.h"
 #include "sim/settings_file.h"
 #include "sim/sim_context.h"

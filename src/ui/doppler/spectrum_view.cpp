@@ -13,11 +13,12 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/startup_timings.h"
 #include "doppler/instrument_drawing.h"
 #include "doppler/velocity_envelope.h"
+#include "graphics/qt_conversions.h"
+#include "graphics/shared_graphics.h"
 #include "sim/sim_context.h"
 
 namespace sonavi::ui {
@@ -110,13 +111,7 @@ void SpectrumView::CopyColumns(int first, int count) {
   first = std::clamp(first, 0, kImageWidth);
   count = std::clamp(count, 0, kImageWidth - first);
   if (count == 0) return;
-  const SpectralDisplay::Image& pixels = context_.spectralDisplay->Pixels();
-  // The engine keeps row 0 at the bottom.
-  for (int row = 0; row < kImageHeight; ++row) {
-    std::memcpy(index_.scanLine(kImageHeight - 1 - row) + first,
-                pixels.data() + static_cast<std::size_t>(row) * kImageWidth + first,
-                static_cast<std::size_t>(count));
-  }
+  CopyBottomUpIndexColumns(context_.spectralDisplay->Pixels(), kImageWidth, first, count, index_);
 }
 
 void SpectrumView::DrawColumns(QPainter& painter, const doppler::ColumnCopy& copy) {

@@ -7,21 +7,31 @@
 
 #include <algorithm>
 
+#include "graphics/qt_conversions.h"
+
 namespace sonavi::ui {
 
 namespace {
 
 SharedGraphics* current = nullptr;
 
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 void ShowWarningBox(std::string_view caption, std::string_view text) {
   QMessageBox::warning(nullptr, ToQString(caption), ToQString(text));
 }
 
-QList<QRgb> BuildColourTable() {
+// folder/name as an image; false leaves image as it was.
+bool ReadPicture(const std::filesystem::path& folder, std::string_view name, QImage& image) {
+  graphics::PictureSlot slot;
+  if (graphics::LoadBitmapFile(folder, name, slot) == 0) return false;
+  QImage loaded = ToQImage(slot.image);
+  if (loaded.isNull()) return false;
+  image = std::move(loaded);
+  return true;
+}
+
+}  // namespace
+
+QList<QRgb> SpectralColourTable() {
   const auto table = graphics::BuildSharedBitmapDescription().ColourTableArgb();
   QList<QRgb> colours;
   colours.reserve(static_cast<qsizetype>(table.size()));
@@ -29,18 +39,48 @@ QList<QRgb> BuildColourTable() {
   return colours;
 }
 
-}  // namespace
+QPen SharedQPen(graphics::SharedPen pen) {
+  const graphics::PenStyle& style = graphics::Pen(pen);
+  QPen q(ToQColor(style.colour));
+  q.setWidth(style.width);
+  q.setCapStyle(Qt::FlatCap);
+  q.setJoinStyle(Qt::MiterJoin);
+  return q;
+}
+
+QFont SharedQFont(graphics::SharedFont font, int pixelScale) {
+  const graphics::FontStyle& style = graphics::Font(font);
+  QFont q(ToQString(style.face));
+  // The tables give the character height in pixels, whatever the screen.
+  q.setPixelSize(style.height * std::max(pixelScale, 1));
+  q.setWeight(static_cast<QFont::Weight>(std::clamp(style.weight, 1, 1000)));
+  // Where the face itself is missing, a face of the same kind stands in.
+  q.setStyleHint(style.face == graphics::kFixedFontFace ? QFont::TypeWriter : QFont::SansSerif);
+  return q;
+}
+
+QImage LoadSharedPicture(std::string_view name, const std::optional<std::filesystem::path>& folder) {
+  QImage image;
+  if (folder) {
+    ReadPicture(*folder, name, image);
+  } else if (const SharedGraphics* shared = SharedGraphics::Current()) {
+    shared->LoadPicture(name, image);
+  } else {
+    ReadPicture(graphics::ImageFolder(), name, image);
+  }
+  return image;
+}
 
 SharedGraphics::SharedGraphics(MessageHandler messages) : messages_(std::move(messages)) {
   if (!messages_) messages_ = ShowWarningBox;
-  colourTable_ = BuildColourTable();
+  colourTable_ = SpectralColourTable();
   if (!PaletteLoaded()) {
     messages_(graphics::kSystemErrorCaption, graphics::kFailedPaletteLoadText);
     colourTable_.clear();
   }
   imageFolder_ = graphics::ImageFolder();
   for (std::size_t i = 0; i < channelPens_.size(); ++i) {
-    QPen pen(ToColour(graphics::kChannelColours[i]));
+    QPen pen(ToQColor(graphics::kChannelColours[i]));
     pen.setWidth(graphics::kChannelPenWidth);
     channelPens_[i] = pen;
   }
@@ -64,21 +104,13 @@ QImage SharedGraphics::MakeIndexImage(int width, int height) const {
 
 void SharedGraphics::CreateSharedObjects() {
   for (std::size_t i = 0; i < graphics::kSharedPenCount; ++i) {
-    const graphics::PenStyle& style = graphics::kSharedPens[i];
-    QPen pen(ToColour(style.colour));
-    pen.setWidth(style.width);
-    pens_[i] = pen;
+    pens_[i] = SharedQPen(static_cast<graphics::SharedPen>(i));
   }
   for (std::size_t i = 0; i < graphics::kSharedBrushCount; ++i) {
-    brushes_[i] = QBrush(ToColour(graphics::kSharedBrushColours[i]));
+    brushes_[i] = QBrush(ToQColor(graphics::kSharedBrushColours[i]));
   }
   for (std::size_t i = 0; i < graphics::kSharedFontCount; ++i) {
-    const graphics::FontStyle& style = graphics::kSharedFonts[i];
-    QFont font(ToQString(style.face));
-    // The tables give the character height in pixels, whatever the screen.
-    font.setPixelSize(style.height);
-    font.setWeight(static_cast<QFont::Weight>(style.weight));
-    fonts_[i] = font;
+    fonts_[i] = SharedQFont(static_cast<graphics::SharedFont>(i));
   }
 
   if (const auto bitmap = graphics::ReadBitmapFile(imageFolder_ / std::string(kStripPictureName))) {
@@ -93,7 +125,7 @@ void SharedGraphics::CreateSharedObjects() {
       }
       strip_ = image.convertToFormat(QImage::Format_RGB32);
     } else {
-      strip_ = ToImage(graphics::DecodeBitmap(*bitmap));
+      strip_ = ToQImage(graphics::DecodeBitmap(*bitmap));
     }
   }
   created_ = true;
@@ -115,10 +147,10 @@ void SharedGraphics::DrawSunkenFrame(QPainter& painter, const QRect& rect) {
   const int right = rect.right() + 1, bottom = rect.bottom() + 1;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(ToColour(graphics::kSunkenFrameDark), 1));
+  painter.setPen(QPen(ToQColor(graphics::kSunkenFrameDark), 1));
   painter.drawLine(left, top, right, top);
   painter.drawLine(left, top, left, bottom);
-  painter.setPen(QPen(ToColour(graphics::kSunkenFrameLight), 1));
+  painter.setPen(QPen(ToQColor(graphics::kSunkenFrameLight), 1));
   painter.drawLine(left, bottom, right, bottom);
   painter.drawLine(right, top, right, bottom);
   painter.restore();
@@ -147,25 +179,7 @@ QImage SharedGraphics::CaptureArea(QWidget& widget, int x, int y, int width, int
 }
 
 bool SharedGraphics::LoadPicture(std::string_view name, QImage& image) const {
-  graphics::PictureSlot slot;
-  if (graphics::LoadBitmapFile(imageFolder_, name, slot) == 0) return false;
-  QImage loaded = ToImage(slot.image);
-  if (loaded.isNull()) return false;
-  image = std::move(loaded);
-  return true;
-}
-
-QImage SharedGraphics::ToImage(const graphics::DecodedImage& decoded) {
-  if (decoded.Empty() || decoded.pixels.size() != static_cast<std::size_t>(decoded.width) *
-                                                      static_cast<std::size_t>(decoded.height)) {
-    return {};
-  }
-  QImage image(decoded.width, decoded.height, QImage::Format_RGB32);
-  for (int y = 0; y < decoded.height; ++y) {
-    std::copy_n(decoded.pixels.data() + static_cast<std::size_t>(y) * decoded.width, decoded.width,
-                reinterpret_cast<QRgb*>(image.scanLine(y)));
-  }
-  return image;
+  return ReadPicture(imageFolder_, name, image);
 }
 
 }  // namespace sonavi::ui

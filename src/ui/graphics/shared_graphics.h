@@ -6,6 +6,11 @@
 // the picture folder and the picture loading, the two frame drawings and the
 // capture of a window area. One instance lives for the whole program; the
 // windows reach it through Current().
+//
+// The free functions below make the same Qt objects from the engine's tables
+// for the windows that draw without the instance (and for the instance
+// itself), so that a pen, a font or the colour table looks the same wherever
+// it is made.
 
 #include <QBrush>
 #include <QColor>
@@ -19,6 +24,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "graphics/bitmap_file.h"
@@ -31,6 +37,27 @@ namespace sonavi::ui {
 
 // The picture the small sprites come from (8 bits, 32 x 86).
 inline constexpr std::string_view kStripPictureName = "colour_strip.bmp";
+
+// The 256 colours of the shared bitmap description (the spectral palette at
+// 128..207, the rest black), as an Indexed8 image's colour table.
+QList<QRgb> SpectralColourTable();
+
+// A shared pen. Its line ends at its end points (flat cap) and a polyline's
+// corners are sharp (miter join): the lines are given by end points, and the
+// segments of a trace drawn one after the other meet without overdraw.
+QPen SharedQPen(graphics::SharedPen pen);
+
+// A shared font at its pixel height times pixelScale (display size factor;
+// 1 below 1), with the table's weight (normal 400, semibold 600, bold 700 on
+// Qt's scale of the same numbers).
+QFont SharedQFont(graphics::SharedFont font, int pixelScale = 1);
+
+// Loads name from folder, or from the program's picture folder (the shared
+// graphics' folder; the program folder's "Images/" while there is no shared
+// graphics object) when folder is nullopt. A null image when the picture is
+// missing or unreadable.
+QImage LoadSharedPicture(std::string_view name,
+                         const std::optional<std::filesystem::path>& folder = std::nullopt);
 
 class SharedGraphics {
  public:
@@ -92,9 +119,6 @@ class SharedGraphics {
   // Loads a picture of the picture folder into image; false leaves image
   // as it was (a missing picture is not an error).
   bool LoadPicture(std::string_view name, QImage& image) const;
-
-  static QImage ToImage(const graphics::DecodedImage& decoded);
-  static QColor ToColour(const graphics::RgbColour& colour) { return QColor(colour.r, colour.g, colour.b); }
 
  private:
   MessageHandler messages_;

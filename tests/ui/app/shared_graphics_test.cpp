@@ -1,15 +1,19 @@
 // The shared graphics: the palette as a colour table, the drawing objects
-// from the engine's tables, the strip copy, the frames and the capture.
+// from the engine's tables, the strip copy, the frames and the capture; the
+// windows take their pictures from the folder it names.
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QToolButton>
 #include <QWidget>
 
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
+#include "doppler/instrument_drawing.h"
+#include "doppler/instrument_window.h"
 #include "graphics/shared_graphics.h"
 
 namespace sonavi::ui {
@@ -56,6 +60,18 @@ TEST_F(SharedGraphicsTest, DrawingObjectsFollowTheTables) {
   EXPECT_EQ(bold.weight(), QFont::Bold);
   EXPECT_EQ(graphics.Font(graphics::SharedFont::kSemibold40).weight(), QFont::DemiBold);
   EXPECT_TRUE(graphics.Strip().isNull());  // no strip picture in this folder
+  // The instance's objects are the ones the windows make for themselves.
+  for (std::size_t i = 0; i < graphics::kSharedPenCount; ++i) {
+    const auto pen = static_cast<graphics::SharedPen>(i);
+    EXPECT_EQ(graphics.Pen(pen), SharedQPen(pen)) << i;
+    EXPECT_EQ(graphics.Pen(pen).capStyle(), Qt::FlatCap) << i;
+    EXPECT_EQ(graphics.Pen(pen).joinStyle(), Qt::MiterJoin) << i;
+  }
+  for (std::size_t i = 0; i < graphics::kSharedFontCount; ++i) {
+    const auto font = static_cast<graphics::SharedFont>(i);
+    EXPECT_EQ(graphics.Font(font), SharedQFont(font)) << i;
+  }
+  EXPECT_EQ(graphics.ColourTable(), SpectralColourTable());
 }
 
 TEST_F(SharedGraphicsTest, StripIsCopiedOneToOneAndClipped) {
@@ -106,6 +122,28 @@ TEST_F(SharedGraphicsTest, CaptureOfAnEmptyAreaIsRefused) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "|Bitmap Creation Error");
   EXPECT_EQ(graphics.CaptureArea(widget, 5, 5, 20, 10).size(), QSize(20, 10));
+}
+
+// An installed copy and the tests point the program at its pictures through
+// the shared graphics' folder, not the program folder's "Images/".
+class WindowPictures : public testing::AppTest {};
+
+TEST_F(WindowPictures, InstrumentWindowLoadsFromTheSharedImageFolder) {
+  testing::WritePicture(ImageFolder() / std::string(kSpeakerOnPicture), 4, 4, qRgb(0, 200, 0));
+  testing::WritePicture(ImageFolder() / std::string(kSpeakerOffPicture), 4, 4, qRgb(200, 0, 0));
+  ASSERT_EQ(SharedGraphics::Current(), &app->Graphics());
+  Start();
+  auto* speaker = dynamic_cast<QToolButton*>(app->Instrument()->Control(control::kSpeaker));
+  ASSERT_NE(speaker, nullptr);
+  ASSERT_FALSE(speaker->icon().isNull());
+  EXPECT_EQ(speaker->icon().pixmap(QSize(4, 4)).toImage().pixel(1, 1), qRgb(0, 200, 0));
+
+  // A picture the folder lacks is not taken from anywhere else.
+  QImage kept(2, 2, QImage::Format_RGB32);
+  kept.fill(qRgb(1, 2, 3));
+  EXPECT_TRUE(LoadSharedPicture(kScaleMarkersPicture).isNull());
+  EXPECT_FALSE(app->Graphics().LoadPicture(kScaleMarkersPicture, kept));
+  EXPECT_EQ(kept.pixel(0, 0), qRgb(1, 2, 3));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "doppler/instrument_drawing.h"
 #include "engine/graphics/bmp_builder.h"
+#include "graphics/shared_graphics.h"
 #include "ui/doppler/instrument_fixture.h"
 
 namespace sonavi::ui {
