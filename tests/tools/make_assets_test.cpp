@@ -23,7 +23,9 @@
 #include "doppler/spectral_palette.h"
 #include "icons.h"
 #include "image_files.h"
+#include "pictures.h"
 #include "raster.h"
+#include "stroke_font.h"
 
 namespace sonavi::assets {
 namespace {
@@ -330,6 +332,23 @@ TEST_F(GeneratedAssets, WillisPlateShowsAnArteryUnderEveryTablePoint) {
                                      anat::ProbePositionPoint(0), anat::ProbePositionPoint(1)}) {
     EXPECT_FALSE(arteryAt(p)) << p.x << "," << p.y;
   }
+}
+
+// The view's background shows a static trace behind the live windows: any
+// number, unit or read-out on it would be read as a measurement. The title
+// picture is drawn under the same recorder to show that it sees the texts a
+// picture writes.
+TEST(DecorativePicturesTest, BackgroundCarriesNoTextAtAll) {
+  {
+    TextRecorder texts;
+    DrawStartPicture();
+    EXPECT_NE(std::find(texts.Texts().begin(), texts.Texts().end(), "Sonavi"), texts.Texts().end());
+  }
+  TextRecorder texts;
+  const Canvas background = DrawBackgroundPicture();
+  EXPECT_EQ(background.GetSize().width, kBackgroundPictureSize.width);
+  EXPECT_EQ(background.GetSize().height, kBackgroundPictureSize.height);
+  EXPECT_TRUE(texts.Texts().empty()) << texts.Texts().front();
 }
 
 // ---- The rasteriser ----

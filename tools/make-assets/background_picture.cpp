@@ -1,14 +1,14 @@
 // The view's background: a large, subdued TCD examination — a head with the
 // beam at the temple and a wide spectral trace with its grid — dark enough
-// that the panels on top stay readable.
+// that the panels on top stay readable. It carries no numbers, units or
+// read-outs: a static trace labelled with values would be taken for live
+// measurements.
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "motifs.h"
 #include "pictures.h"
-#include "stroke_font.h"
 
 namespace sonavi::assets {
 
@@ -87,7 +87,7 @@ Canvas DrawBackgroundPicture() {
     display.ClipTo(fade);
     art.Draw(display, 0, 0);
   }
-  // Grid, velocity and time scales.
+  // Grid, with the ticks of the velocity and time scales.
   const Colour grid = Hex(0x8FA6BF, 0.22f);
   for (int v = -20; v <= 100; v += 20) {
     const double y = spec.baselineY - v * spec.peakPixels / 100.0;
@@ -97,9 +97,6 @@ Canvas DrawBackgroundPicture() {
     if (v >= 0) {
       art.Composite(StrokeMask(std::vector<Vec2>{{spec.left - 10, y}, {spec.left - 2, y}}, 1.4, false, size),
                     Paint::Solid(Hex(0x8FA6BF, 0.8f)));
-      const std::string label = std::to_string(v);
-      DrawText(art, label, {spec.left - 14, y + 4}, Align::kRight, TextStyle{8.0, 1.2, 0.0, 0.0},
-               Paint::Solid(Hex(0x8FA6BF, 0.9f)));
     }
   }
   for (int k = 0; k <= 8; ++k) {
@@ -108,12 +105,6 @@ Canvas DrawBackgroundPicture() {
         StrokeMask(std::vector<Vec2>{{x, spec.baselineY + 26}, {x, spec.baselineY + 34}}, 1.2, false, size),
         Paint::Solid(Hex(0x8FA6BF, 0.7f)));
   }
-  DrawText(art, "cm/s", {spec.left - 46, spec.top + 8}, Align::kLeft, TextStyle{8.0, 1.2, 0.0, 0.0},
-           Paint::Solid(Hex(0x8FA6BF, 0.9f)));
-  // Read-out, as on the instrument.
-  const TextStyle readout{11.0, 1.5, 1.0, 0.0};
-  DrawText(art, "Vmax 98   Vmean 62   PI 0.86", {spec.left, spec.top - 14}, Align::kLeft, readout,
-           Paint::Solid(Hex(0x7CF3E4, 0.9f)));
 
   c.Draw(art, 0, 0, Blend::kOver, 0.42f);
   // Vignette towards the edges.

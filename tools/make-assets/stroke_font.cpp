@@ -200,7 +200,17 @@ void AddGlyph(const Glyph& g, double penX, const TextStyle& style, std::vector<s
   }
 }
 
+TextRecorder* recorder = nullptr;
+
 }  // namespace
+
+TextRecorder::TextRecorder() {
+  recorder = this;
+}
+
+TextRecorder::~TextRecorder() {
+  if (recorder == this) recorder = nullptr;
+}
 
 double TextWidth(std::string_view text, const TextStyle& style) {
   const std::u32string codes = Decode(text);
@@ -224,6 +234,7 @@ std::vector<std::vector<Vec2>> TextStrokes(std::string_view text, const TextStyl
 }
 
 Mask TextMask(std::string_view text, Vec2 anchor, Align align, const TextStyle& style, Size image) {
+  if (recorder != nullptr) recorder->texts_.emplace_back(text);
   double x = anchor.x;
   if (align != Align::kLeft) {
     const double w = TextWidth(text, style);

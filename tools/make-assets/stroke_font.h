@@ -5,6 +5,7 @@
 // covers A-Z, a-z, 0-9, the space and . , : ; - – / ' ( ) + = ·. Text is UTF-8;
 // characters the font lacks advance like a space.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,20 @@ Mask TextMask(std::string_view text, Vec2 anchor, Align align, const TextStyle& 
 
 void DrawText(Canvas& canvas, std::string_view text, Vec2 anchor, Align align, const TextStyle& style,
               const Paint& paint);
+
+// Collects every text laid out into a picture (TextMask, DrawText) while it
+// exists, so that a test can see what a drawing writes. One at a time.
+class TextRecorder {
+ public:
+  TextRecorder();
+  ~TextRecorder();
+  TextRecorder(const TextRecorder&) = delete;
+  TextRecorder& operator=(const TextRecorder&) = delete;
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  friend Mask TextMask(std::string_view, Vec2, Align, const TextStyle&, Size);
+  std::vector<std::string> texts_;
+};
 
 }  // namespace sonavi::assets
