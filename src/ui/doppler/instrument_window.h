@@ -83,8 +83,8 @@ class CFFT : public QWidget, public sim::InstrumentWindow {
   // Repaints everything from the engine's state (after a new colour style;
   // a frozen display is recomputed with it first).
   void RedrawAll();
-  // The pictures of folder (the image folder when nullopt). A missing one
-  // leaves its place empty.
+  // The pictures of folder (the shared graphics' picture folder when
+  // nullopt). A missing one leaves its place empty.
   void LoadPictures(const std::optional<std::filesystem::path>& folder = std::nullopt);
   // The window's picture as it was when the display froze (and after each
   // recompute of the frozen display); null while live.
