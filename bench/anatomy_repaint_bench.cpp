@@ -21,7 +21,7 @@
 #include "anatomy/anatomy_display.h"
 #include "anatomy/anatomy_window.h"
 #include "graphics/bitmap_file.h"
-#include "graphics/shared_graphics.h"
+#include "graphics/qt_conversions.h"
 #include "model/circulation_model.h"
 #include "sim/sim_context.h"
 
@@ -75,7 +75,7 @@ void BM_AnatomyPictureBlit200(benchmark::State& state) {
   SkipWithoutPicture(state, d);
   graphics::PictureSlot slot;
   graphics::LoadBitmapFile(Images(), anatomy::kAnatomyPictureFile, slot);
-  const QImage picture = ui::SharedGraphics::ToImage(slot.image);
+  const QImage picture = ui::ToQImage(slot.image);
   QImage image(d.window.size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QPainter p(&image);
