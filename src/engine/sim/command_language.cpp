@@ -375,8 +375,8 @@ void MonitorWord(CSimContext& context, string_view text, std::size_t p, Panel pa
 void InsonationWord(CSimContext& context, string_view text, std::size_t p) {
   const char digit = At(text, p + 4);
   if (context.panels.insonation != nullptr) {
-    if (digit == '1' && !context.insonationWindowShown) ToggleInsonationWindow(context);
-    if (digit == '0' && context.insonationWindowShown) ToggleInsonationWindow(context);
+    if (digit == '1' && !context.panelState.insonationWindowShown) ToggleInsonationWindow(context);
+    if (digit == '0' && context.panelState.insonationWindowShown) ToggleInsonationWindow(context);
     if (At(text, p + 5) == '{') context.panels.insonation->ExecuteWindowCommand(From(text, p + 6));
   }
   if (const std::size_t v = text.find("view"); v != kNotFound) {
@@ -522,7 +522,7 @@ void ExecuteArteryReport(CSimContext& context, string_view text, std::size_t a) 
     if (filled == kFilledSlotLimit) break;
     const std::size_t p = report.find(pattern.text);
     if (p == kNotFound) continue;
-    if (context.insonationWindowShown && anatomy != nullptr) anatomy->SetOverlayFlag(0);
+    if (context.panelState.insonationWindowShown && anatomy != nullptr) anatomy->SetOverlayFlag(0);
     if (pattern.code == 32 || pattern.code == 16) context.orbitalInsonation = true;
     const std::array<int, 3> n = ReadThreeNumbers(report, p + pattern.text.size());
     slots[static_cast<std::size_t>(filled++)] = SlotOfPattern(context, pattern, n, right);
@@ -652,7 +652,7 @@ void ExecuteArteryCommand(CSimContext& context, std::string_view command) {
   } else if (Contains(text, "3doff")) {
     context.stereoEnabled = false;
   } else if (Contains(text, "close")) {
-    if (context.insonationWindowShown) {
+    if (context.panelState.insonationWindowShown) {
       ToggleInsonationWindow(context);
       SetPanelVisible(context, Panel::kAnatomy, true);
     }
