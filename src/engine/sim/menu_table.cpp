@@ -38,6 +38,8 @@ constexpr int kPresetSpeedUpSeconds = 30;
 constexpr int kAbpFluctuationBit = 1, kCerebralBWaveBit = 2;
 constexpr int kAllFluctuationBits = kAbpFluctuationBit | kCerebralBWaveBit;
 constexpr int kAnatomyFirstSize = 100;
+// The spectral display's colour styles (SpectralDisplay::SetColourStyle).
+constexpr int kColourScale = 0, kGrayscale = 1, kInverseGrayscale = 2, kInverseColourScale = 3;
 
 // [SECTION] Item looks
 
@@ -253,14 +255,14 @@ constexpr MenuRow kMenuRows[] = {
      },
      [](const CSimContext& c, int preset) { return Ticked(c.model->patientCode == preset); }},
 
-    // Instrument: the spectral palettes 0..3, then the display is redrawn.
-    {cmd::kPaletteColour, 0, &SetColourStyle,
+    // Instrument: the spectral palettes, then the display is redrawn.
+    {cmd::kPaletteColour, kColourScale, &SetColourStyle,
      [](const CSimContext& c, int style) { return Ticked(c.spectralDisplay->ColourStyleIndex() == style); }},
-    {cmd::kPaletteGrayscale, 1, &SetColourStyle,
+    {cmd::kPaletteGrayscale, kGrayscale, &SetColourStyle,
      [](const CSimContext& c, int style) { return Ticked(c.spectralDisplay->ColourStyleIndex() == style); }},
-    {cmd::kPaletteInvGrayscale, 2, &SetColourStyle,
+    {cmd::kPaletteInvGrayscale, kInverseGrayscale, &SetColourStyle,
      [](const CSimContext& c, int style) { return Ticked(c.spectralDisplay->ColourStyleIndex() == style); }},
-    {cmd::kPaletteInvColour, 3, &SetColourStyle,
+    {cmd::kPaletteInvColour, kInverseColourScale, &SetColourStyle,
      [](const CSimContext& c, int style) { return Ticked(c.spectralDisplay->ColourStyleIndex() == style); }},
     {cmd::kStereoscopic, 0,
      [](CSimContext& c, MenuHost&, int) {
@@ -270,14 +272,14 @@ constexpr MenuRow kMenuRows[] = {
      [](const CSimContext& c, int) {
        return Ticked(c.panels.insonation != nullptr && c.panels.insonation->StereoOn(), InsonationCanShow(c));
      }},
-    {cmd::kGenericInstrument, 0,
+    {cmd::kGenericInstrument, doppler::SpectralDisplay::kGenericStyle,
      [](CSimContext& c, MenuHost& h, int style) {
        c.instrumentStyle = style;
        ApplyPanel(c, Panel::kInstrument);
        h.RepaintView();
      },
      [](const CSimContext& c, int style) { return Ticked(c.instrumentStyle == style); }},
-    {cmd::kZaVadevud, 1,
+    {cmd::kZaVadevud, doppler::SpectralDisplay::kZaVadevudStyle,
      [](CSimContext& c, MenuHost& h, int) {
        ShowForFirstTcdInstrument(c);
        h.RepaintView();
