@@ -1,11 +1,14 @@
 #include "app/view_printing.h"
 
+#include <QAction>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStyle>
+#include <QToolBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -50,6 +53,14 @@ void ShowPrintPreview(QWidget& view, const ViewRenderer& render) {
   QObject::connect(
       &dialog, &QPrintPreviewDialog::paintRequested, &dialog,
       [&view, &render](QPrinter* target) { RenderOnPage(*target, view.width(), view.height(), render); });
+  // Qt's toolbar prints but has no close button of its own (only the window
+  // frame and Escape close the dialog): one more action at its end.
+  if (auto* toolBar = dialog.findChild<QToolBar*>(); toolBar != nullptr) {
+    toolBar->addSeparator();
+    QAction* close = toolBar->addAction(dialog.style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                        QStringLiteral("Close"), &dialog, &QDialog::reject);
+    close->setToolTip(QStringLiteral("Close the preview"));
+  }
   dialog.exec();
 }
 

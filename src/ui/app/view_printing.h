@@ -1,7 +1,7 @@
 #pragma once
 
 // Printing the main view: Qt's print dialog, and Qt's print preview dialog
-// with its toolbar (zoom, page layout, print, close). Both draw the view as
+// with its toolbar (zoom, page layout, print) and a close action. Both draw the view as
 // it paints itself (background picture and frozen spectrum), scaled to fit
 // the page with its proportions kept.
 
@@ -23,7 +23,8 @@ void RenderOnPage(QPrinter& printer, int viewWidth, int viewHeight, const ViewRe
 // Asks for a printer and prints view (landscape A4 proposed). Returns
 // whether a page was printed.
 bool PrintWithDialog(QWidget& view, const ViewRenderer& render);
-// Opens the print preview of view; printing from its toolbar prints.
+// Opens the print preview of view; its toolbar prints (through Qt's print
+// dialog) and closes it.
 void ShowPrintPreview(QWidget& view, const ViewRenderer& render);
 
 }  // namespace sonavi::ui
