@@ -60,6 +60,21 @@ TEST_F(PanelManagerTest, Showing3dWindowClearsTheAnatomyFlag) {
   EXPECT_EQ(fakes.log.Count("insonation.InitializeOnce()"), 0);
 }
 
+// As a row of the panel table the 3D window is shown and hidden only by
+// its toggle: asking for the state it is in does nothing.
+TEST_F(PanelManagerTest, The3dWindowRowGoesThroughItsToggle) {
+  SetPanelVisible(*context, Panel::kInsonation, true);
+  SetPanelVisible(*context, Panel::kInsonation, true);
+  EXPECT_TRUE(PanelVisible(*context, Panel::kInsonation));
+  EXPECT_EQ(fakes.log.Count("insonation.Show(1)"), 1);
+  TogglePanel(*context, Panel::kInsonation);
+  SetPanelVisible(*context, Panel::kInsonation, false);
+  EXPECT_FALSE(PanelVisible(*context, Panel::kInsonation));
+  EXPECT_EQ(fakes.log.Count("insonation.Show(0)"), 1);
+  ApplyPanel(*context, Panel::kInsonation);  // nothing: no flag to apply
+  EXPECT_EQ(fakes.log.Of("insonation.").size(), 3u);
+}
+
 TEST_F(PanelManagerTest, AFailedShowOfThe3dWindowKeepsTheAnatomyDisplay) {
   fakes.insonation.showWorks = false;
   ToggleInsonationWindow(*context);
