@@ -253,7 +253,9 @@ TEST_F(MenuTableTest, EachCommandActsAndItsItemFollows) {
     ExecuteMenuCommand(*context, *host, c.command);
     EXPECT_EQ(fakes->log.entries, c.calls);
     EXPECT_EQ(State(c.command), c.after.value_or(c.before));
-    if (c.done) EXPECT_TRUE(c.done(*context));
+    if (c.done) {
+      EXPECT_TRUE(c.done(*context));
+    }
   }
 }
 
