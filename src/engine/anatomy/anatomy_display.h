@@ -51,9 +51,6 @@ inline constexpr std::array<std::string_view, kProbePositionCount> kProbeHints =
     "Left-click: Transorbital Left ",  "Left-click: Transorbital Right",   "Left-click: Extracranial Left ",
     "Left-click: Extracranial Right ", "Left-click: Clavicular Left",      "Left-click: Clavicular Right"};
 
-// The hover panel code the window reports to the context on mouse movement.
-inline constexpr int kAnatomyHoverPanelCode = 2304;
-
 // The picture's origin in the window's client area (window pixels).
 inline constexpr int kPictureLeft = 2;
 inline constexpr int kPictureTop = 14;

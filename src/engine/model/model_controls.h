@@ -50,7 +50,7 @@ class FixedText {
   int length_ = 0;
 };
 
-// "Central Cardiovascular Control Center" (dialog 140).
+// "Central Cardiovascular Control Center": the cardiovascular control panel.
 struct CardiovascularControls {
   // Slider ranges of the dialog.
   static constexpr int kAbpMin = 50, kAbpMax = 150;
@@ -72,7 +72,7 @@ struct CardiovascularControls {
   int revision = 0;            // bumped whenever the model writes to the record
 };
 
-// "Interventions and Maneuvers" (dialog 154).
+// "Interventions and Maneuvers": the interventions panel.
 struct InterventionControls {
   static constexpr int kVentilationMin = -65, kVentilationMax = -20;
   static constexpr int kVolumeMin = 70, kVolumeMax = 130;
@@ -98,7 +98,7 @@ struct InterventionControls {
   int revision = 0;
 };
 
-// " Patient Alarm" (dialog 180).
+// " Patient Alarm": the patient alarm window.
 struct PatientAlarm {
   bool exists = false;  // created by InitializeModel
   bool shown = false;

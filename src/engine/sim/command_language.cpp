@@ -26,6 +26,7 @@ namespace sonavi::sim {
 namespace {
 
 using std::string_view;
+namespace seg = model::seg;
 constexpr std::size_t kNotFound = string_view::npos;
 
 // [SECTION] Text helpers and safe names
@@ -227,7 +228,7 @@ void DemonstrationToken(CSimContext& context, string_view w, int n) {
     SoundOn(context, true);
   }
   if (Contains(w, "gene")) {
-    context.instrumentStyle = 0;
+    context.instrumentStyle = doppler::SpectralDisplay::kGenericStyle;
     ApplyPanel(context, Panel::kInstrument);
     SoundOn(context, true);
   }
@@ -294,7 +295,8 @@ void ExecuteAnatomyCommands(AnatomyDisplay& anatomy, string_view list) {
     string_view word;
     int code;
   };
-  constexpr Highlight kHighlights[] = {{"anter", 36}, {"vertr", 13}, {"basil", 20}, {"icast", 28}};
+  constexpr Highlight kHighlights[] = {
+      {"anter", seg::kA1L}, {"vertr", seg::kVaR}, {"basil", seg::kBasilar}, {"icast", seg::kIcaSite1L}};
   for (int k = 0; k < kListTokenLimit; ++k) {
     const Token token = Tokenise(k, list);
     const string_view w = token.keyword;
@@ -375,8 +377,8 @@ void MonitorWord(CSimContext& context, string_view text, std::size_t p, Panel pa
 void InsonationWord(CSimContext& context, string_view text, std::size_t p) {
   const char digit = At(text, p + 4);
   if (context.panels.insonation != nullptr) {
-    if (digit == '1' && !context.insonationWindowShown) ToggleInsonationWindow(context);
-    if (digit == '0' && context.insonationWindowShown) ToggleInsonationWindow(context);
+    if (digit == '1' && !context.panelState.insonationWindowShown) ToggleInsonationWindow(context);
+    if (digit == '0' && context.panelState.insonationWindowShown) ToggleInsonationWindow(context);
     if (At(text, p + 5) == '{') context.panels.insonation->ExecuteWindowCommand(From(text, p + 6));
   }
   if (const std::size_t v = text.find("view"); v != kNotFound) {
@@ -415,12 +417,19 @@ struct VesselPattern {
 
 // Search order: a pattern found earlier takes an earlier slot.
 constexpr VesselPattern kVesselPatterns[] = {
-    {"ICA ", 18},  {"MCA ", 34},  {"MCD ", 52}, {"ACA ", 36},  {"ACCP", 37},  {"ACOA", 38}, {"PCCP", 23},
-    {"PCA ", 22},  {"PCOA ", 26}, {"BASA", 20}, {"PCID ", 24},  //
-    {"ACID ", 40}, {"ACCD", 41},  {"MCa ", 42}, {"MCb ", 44},  {"OPHTA", 16}, {"ECCA", 4},  {"EICS", 28},
-    {"EICB", 30},  {"EECA", 6},   {"VAAL", 54},  //
-    {"VAAR", 55},  {"VAEL", 54},  {"VAER", 55}, {"VACL", 54},  {"VACR", 55},  {"PICL", 46}, {"PICR", 47},
-    {"PCCD", 25},  {"MCC", 35},   {"PCOC", 27}, {"SUB", 8},    {"AXI", 10},   {"EICI", 32},
+    {"ICA ", seg::kIcaL},       {"MCA ", seg::kMcaL},      {"MCD ", seg::kMca3L},
+    {"ACA ", seg::kA1L},        {"ACCP", seg::kA1R},       {"ACOA", seg::kAcoa},
+    {"PCCP", seg::kP1R},        {"PCA ", seg::kP1L},       {"PCOA ", seg::kPcoaL},
+    {"BASA", seg::kBasilar},    {"PCID ", seg::kPcaL},  //
+    {"ACID ", seg::kAcaL},      {"ACCD", seg::kAcaR},      {"MCa ", seg::kMcaSiteA},
+    {"MCb ", seg::kMcaSiteC},   {"OPHTA", seg::kOphtL},    {"ECCA", seg::kCcaL},
+    {"EICS", seg::kIcaSite1L},  {"EICB", seg::kIcaSite2L}, {"EECA", seg::kEcaL},
+    {"VAAL", seg::kVa2L},  //
+    {"VAAR", seg::kVa2R},       {"VAEL", seg::kVa2L},      {"VAER", seg::kVa2R},
+    {"VACL", seg::kVa2L},       {"VACR", seg::kVa2R},      {"PICL", seg::kBrainstemL},
+    {"PICR", seg::kBrainstemR}, {"PCCD", seg::kPcaR},      {"MCC", seg::kMcaR},
+    {"PCOC", seg::kPcoaR},      {"SUB", seg::kSubL},       {"AXI", seg::kArmL},
+    {"EICI", seg::kSiphonL},
 };
 
 constexpr int kFilledSlotLimit = 3;
@@ -460,18 +469,18 @@ doppler::SampleVolumeSlot SlotOfPattern(CSimContext& context, const VesselPatter
   slot.depthFraction = static_cast<float>(n[0] & 511) / 400.0f;
   slot.cosine = static_cast<float>(std::cos(n[1] / 57.29));  // degrees
   slot.position = n[2] <= 100 ? static_cast<float>(n[2] / 100.1) : 0.5f;
-  if (code == 4) {
+  if (code == seg::kCcaL) {
     // The common carotid: the far end of the report's range is its second part.
-    if (n[2] > 60) code = 50;
+    if (n[2] > 60) code = seg::kCca2L;
     if (n[2] < 20) slot.position = 0.5f;
   }
-  if (code == 20 || code == 38) {
+  if (code == seg::kBasilar || code == seg::kAcoa) {
     // The midline vessels keep their code; seen from the right they run the other way.
     if (right) slot.cosine = -slot.cosine;
   } else if (right) {
     code ^= 1;
   }
-  if (code == 52 || code == 53) slot.position = 0.9f;
+  if (code == seg::kMca3L || code == seg::kMca3R) slot.position = 0.9f;
   if (context.model != nullptr) {
     const float lumen = context.model->RemainingLumenFraction(code);
     if (lumen < 0.99f) slot.depthFraction *= lumen;
@@ -522,7 +531,7 @@ void ExecuteArteryReport(CSimContext& context, string_view text, std::size_t a) 
     if (filled == kFilledSlotLimit) break;
     const std::size_t p = report.find(pattern.text);
     if (p == kNotFound) continue;
-    if (context.insonationWindowShown && anatomy != nullptr) anatomy->SetOverlayFlag(0);
+    if (context.panelState.insonationWindowShown && anatomy != nullptr) anatomy->SetOverlayFlag(0);
     if (pattern.code == 32 || pattern.code == 16) context.orbitalInsonation = true;
     const std::array<int, 3> n = ReadThreeNumbers(report, p + pattern.text.size());
     slots[static_cast<std::size_t>(filled++)] = SlotOfPattern(context, pattern, n, right);
@@ -652,7 +661,7 @@ void ExecuteArteryCommand(CSimContext& context, std::string_view command) {
   } else if (Contains(text, "3doff")) {
     context.stereoEnabled = false;
   } else if (Contains(text, "close")) {
-    if (context.insonationWindowShown) {
+    if (context.panelState.insonationWindowShown) {
       ToggleInsonationWindow(context);
       SetPanelVisible(context, Panel::kAnatomy, true);
     }

@@ -6,8 +6,9 @@
 // and the headless runner implement them with small stand-ins. A panel that
 // does not exist is a null pointer, and every caller skips it.
 //
-// Visibility is not asked of a window: the panel flags (PanelFlags) are what
-// the program believes is shown, and Show(bool) makes a window agree.
+// Visibility is not asked of a window: the panel flags (PanelFlags in
+// panel_table.h) are what the program believes is shown, and Show(bool)
+// makes a window agree.
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,12 @@ class InstrumentWindow {
 // The anatomy and pathology display.
 class AnatomyDisplay {
  public:
+  // The requests the panel manager and the menu post (the display's queue
+  // knows more; anatomy/anatomy_display.h names them all). The size
+  // requests are the size percentage itself.
+  static constexpr int kRedrawRequest = 0;
+  static constexpr int kHideRequest = 1;
+
   virtual ~AnatomyDisplay() = default;
   virtual void Create() = 0;
   virtual void PlaceAt(int x, int y) = 0;

@@ -230,7 +230,7 @@ void CSimContext::RunMainStep() {
   }
 
   if (extraButtons != 0) {
-    if (flags.textbook && panels.textbook != nullptr) {
+    if (panelState.flags.textbook && panels.textbook != nullptr) {
       if ((extraButtons & kFirstExtraButton) != 0) panels.textbook->ExtraButton(1);
       if ((extraButtons & kSecondExtraButton) != 0) panels.textbook->ExtraButton(2);
     }
@@ -283,12 +283,13 @@ void CSimContext::RunMainStep() {
 
   if (pendingDepthReport != 0) {
     const int direction = pendingDepthReport == doppler::kDepthReportDeeper ? 1 : -1;
-    if (!insonationWindowShown && panels.anatomy != nullptr) panels.anatomy->DepthStepped(direction);
+    if (!panelState.insonationWindowShown && panels.anatomy != nullptr)
+      panels.anatomy->DepthStepped(direction);
     SendDepthToInsonationWindow();
     pendingDepthReport = 0;
   }
 
-  if (slowPanels && flags.rcbf && panels.rcbf != nullptr && panels.rcbf->Exists()) {
+  if (slowPanels && panelState.flags.rcbf && panels.rcbf != nullptr && panels.rcbf->Exists()) {
     panels.rcbf->UpdateFlows(*model);
   }
 
@@ -390,7 +391,7 @@ int CSimContext::RunModelSubStep(int embolusMask) {
   model->beatReport = false;
   if (beat) beatSinceBatch = true;
   if (TrendMonitor* trend = panels.trend; trend != nullptr) {
-    WaveformMonitor* wave = flags.waveform ? panels.waveform : nullptr;
+    WaveformMonitor* wave = panelState.flags.waveform ? panels.waveform : nullptr;
     if (beat) {
       trend->MarkBeat();
       if (wave != nullptr) wave->SetNewBeat();
@@ -531,7 +532,7 @@ void CSimContext::StartSimulation() {
   // the simulation before the first tick.
   if (panels.view != nullptr) panels.view->CreateSharedObjects();
   startUpPending = false;
-  flags.instrument = false;
+  panelState.flags.instrument = false;
 
   if (panels.insonation != nullptr) panels.insonation->Create();
 
@@ -560,7 +561,7 @@ void CSimContext::StartSimulation() {
   if (AnatomyDisplay* anatomy = panels.anatomy; anatomy != nullptr) {
     anatomy->Create();
     anatomy->PlaceAt(1, instrumentTop + kAnatomyTopOffset - (newerFrames ? 0 : kAnatomyOlderFramesLift));
-    anatomy->Show(flags.anatomy);
+    anatomy->Show(panelState.flags.anatomy);
   }
 
   if (panels.textbook != nullptr) panels.textbook->Create();
@@ -570,11 +571,11 @@ void CSimContext::StartSimulation() {
   }
 
   const int textbookWidth = TextbookWidthSetting(screenWidth / 2 - 40);
-  flags.textbook = true;
+  panelState.flags.textbook = true;
   if (TextbookPanel* textbook = panels.textbook; textbook != nullptr) {
     textbook->SetTextbookWidth(textbookWidth, screenHeight - kTextbookHeightMargin);
     // Sized and placed here: the first showing needs no placement of its own.
-    textbookPlaced = true;
+    panelState.FirstShowDone(Panel::kTextbook) = true;
     textbook->Show(true);
     textbook->Activate();
     textbook->BuildContents();
@@ -600,28 +601,7 @@ void CSimContext::StartSimulation() {
 void CSimContext::ShutDownPanels() {
   if (audio.AudioReady()) audio.CloseDopplerAudio();
   audioReady = false;
-
-  // Each window once; the pointers are forgotten, the objects stay with
-  // their owner.
-  if (panels.timerBar != nullptr) panels.timerBar->Destroy();
-  if (panels.instrument != nullptr) {
-    panels.instrument->ReleaseResources();
-    panels.instrument->Destroy();
-  }
-  if (panels.rcbf != nullptr && panels.rcbf->Exists()) panels.rcbf->Destroy();
-  if (panels.anatomy != nullptr) panels.anatomy->Destroy();
-  if (panels.textbook != nullptr) panels.textbook->Destroy();
-  if (panels.insonation != nullptr) panels.insonation->Destroy();
-  if (panels.waveform != nullptr && panels.waveform->Exists()) panels.waveform->Destroy();
-  if (panels.trend != nullptr) panels.trend->Destroy();
-  panels.timerBar = nullptr;
-  panels.instrument = nullptr;
-  panels.rcbf = nullptr;
-  panels.anatomy = nullptr;
-  panels.textbook = nullptr;
-  panels.insonation = nullptr;
-  panels.waveform = nullptr;
-  panels.trend = nullptr;
+  ShutDownPanelWindows(panels);
 }
 
 // [SECTION] Model and model-language hosts

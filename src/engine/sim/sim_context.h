@@ -23,6 +23,7 @@
 #include "model/shared_random.h"
 #include "sim/hem_language.h"
 #include "sim/panel_interfaces.h"
+#include "sim/panel_table.h"
 #include "sim/settings_store.h"
 #include "sim/timer_bar.h"
 
@@ -61,22 +62,6 @@ inline constexpr std::string_view kPowerWarningText =
 inline constexpr std::string_view kStartPicture = "z_start.bmp";
 inline constexpr std::string_view kBackgroundPicture = "z_tcd.bmp";
 inline constexpr std::string_view kContentsPage = "Sonavi.htm";
-
-// One visibility flag per panel (for the patient alarm: warning enabled).
-// The 3D window has none: CSimContext::insonationWindowShown records it.
-struct PanelFlags {
-  bool instrument = false;  // made visible by start-up
-  bool anatomy = true;
-  bool textbook = true;
-  bool waveform = false;
-  bool trend = false;
-  bool rcbf = false;
-  bool cardiovascular = false;
-  bool interventions = false;
-  bool specialSettings = false;
-  bool timerBar = true;
-  bool patientAlarm = true;
-};
 
 class CSimContext : public model::ModelHost, public HemHost {
  public:
@@ -178,7 +163,6 @@ class CSimContext : public model::ModelHost, public HemHost {
   std::string lastAnimationCommand;  // at most 255 characters
   std::string lastArteryCommand;     // at most 255 characters
   bool stereoEnabled = true;
-  bool insonationWindowShown = false;
   int instrumentTop = 84;
   bool dopplerNoise = true;
   int embolusGain = 1;
@@ -196,7 +180,8 @@ class CSimContext : public model::ModelHost, public HemHost {
   float displaySizeFactor = 1.0f;
 
   // ---- Application-wide values the tick reads ----
-  PanelFlags flags;
+  // The panels' visibility and first-show bookkeeping (the panel manager's).
+  PanelState panelState;
   bool speedUp = false;
   int screenWidth = 0;
   int screenHeight = 0;
@@ -222,14 +207,6 @@ class CSimContext : public model::ModelHost, public HemHost {
   // The instrument's depth-change report (kDepthReportDeeper/Shallower or 0)
   // waiting for the next main step.
   int pendingDepthReport = 0;
-  // Set once the trend and waveform monitors have had their first showing.
-  bool trendShownOnce = false;
-  bool waveformShownOnce = false;
-  bool textbookPlaced = false;
-  bool cardiovascularPlaced = false;
-  bool interventionsPlaced = false;
-  bool specialSettingsPlaced = false;
-  bool insonationInitialized = false;  // the 3D window's first-show initialisation ran
   // A heart beat reported by the model since the last batch of columns.
   bool beatSinceBatch = false;
   // An instrument operation changed the layout: scale factors and texts are

@@ -624,11 +624,11 @@ void CAnatomy::Act(const DisplayActions& actions) {
   // manager too: the menu's check marks and the toolbar toggle follow, and
   // showing it takes the 3D window's place.
   if (actions.show) {
-    if (!context_.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, true);
+    if (!context_.panelState.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, true);
     ShowWithoutActivating(*this);
   }
   if (actions.hide) {
-    if (context_.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, false);
+    if (context_.panelState.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, false);
     hide();
   }
 }
@@ -845,7 +845,7 @@ void CAnatomy::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     Act(state_.RightClick(at.x(), at.y()));
   } else if (event->button() == Qt::LeftButton) {
-    Act(state_.LeftClick(at.x(), at.y(), context_.insonationWindowShown));
+    Act(state_.LeftClick(at.x(), at.y(), context_.panelState.insonationWindowShown));
   }
 }
 

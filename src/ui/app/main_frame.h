@@ -1,9 +1,9 @@
 #pragma once
 
-// CMainFrame: the main window. Menu 128, toolbar 128 and the status bar with
+// CMainFrame: the main window. The main menu, the toolbar and the status bar with
 // its prompts and the CAP, NUM and SCRL indicators around the main view.
-// Menu and toolbar share one action per command; the view decides what a
-// command does and how its item looks.
+// Menu and toolbar share one action per command; the engine's menu table,
+// through the view, decides what a command does and how its item looks.
 
 #include <QMainWindow>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #pragma once
 
 // CSonaviView: the main view. A black area with at most one background
-// picture, the frozen spectrum while the instrument is frozen, the
-// simulation timer that drives the context's tick, and the handlers and
-// update rules of every menu and toolbar command. It holds no model state:
-// each command calls an engine operation, each update rule reads the engine.
+// picture, the frozen spectrum while the instrument is frozen, and the
+// simulation timer that drives the context's tick. Menu and toolbar commands
+// are looked up in the engine's menu table (sim/menu_table.h); the view is
+// its host for what only a screen can do. It holds no model state.
 
 #include <QImage>
 #include <QString>
@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/menu_table.h"
 #include "sim/panel_interfaces.h"
 
 class QPainter;
@@ -28,23 +29,14 @@ namespace sonavi::ui {
 class MessageBoxes;
 class SharedGraphics;
 
-// What a command's menu item and toolbar button show.
-struct CommandState {
-  bool enabled = true;
-  bool checkable = false;
-  bool checked = false;
-  bool operator==(const CommandState&) const = default;
-};
+using CommandState = sim::CommandState;
 
-inline constexpr std::string_view kAboutCaption = "About Sonavi";
-
-class CSonaviView : public QWidget, public sim::ViewHost {
+class CSonaviView : public QWidget, public sim::ViewHost, public sim::MenuHost {
   Q_OBJECT
 
  public:
   // The spectrum of a frozen instrument is shown at (300, 300), twice its size.
   static constexpr int kFrozenX = 300, kFrozenY = 300, kFrozenZoomPercent = 200;
-  static constexpr int kPictureX = 300, kPictureY = 280;  // the "Picture" command
   static constexpr int kRandomSeed = 3222;
 
   CSonaviView(sim::CSimContext& context, SharedGraphics& graphics, MessageBoxes& boxes,
@@ -53,7 +45,7 @@ class CSonaviView : public QWidget, public sim::ViewHost {
   CSonaviView(const CSonaviView&) = delete;
   CSonaviView& operator=(const CSonaviView&) = delete;
 
-  // ---- Commands ----
+  // ---- Commands (the engine's menu table) ----
   void OnCommand(int command);
   CommandState UpdateCommand(int command) const;
   // Repaints the instrument's display after a change of its colours.
@@ -94,16 +86,21 @@ class CSonaviView : public QWidget, public sim::ViewHost {
   void ShowWarning(std::string_view caption, std::string_view text) override;
   bool AskYesNo(std::string_view caption, std::string_view text) override;
 
+  // ---- MenuHost ----
+  void PrintView(bool preview) override;
+  void ShowAbout() override;
+  void RunUninstaller() override;
+  void ShowNotImplemented(std::string_view caption) override;
+  void ShowPicture(std::string_view pictureName, int x, int y, int zoomPerMille) override;
+  void RedrawInstrument() override;
+  void RepaintView() override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void OnTick();
-  void RunUninstaller();
-  void ShowAbout();
-  void NotImplemented(std::string_view caption);
-  void PrintView(bool preview);
   void DrawFrozenSpectrum(QPainter& painter) const;
 
   sim::CSimContext& context_;

@@ -410,7 +410,7 @@ void CFFT::ShowBatch(const doppler::SpectralBatch& batch) {
   }
   spectrum_->DrawBatch(batch);
   // AutoGain moves the threshold; its slider follows.
-  if (context_.specialSettings.autoGain && context_.flags.specialSettings &&
+  if (context_.specialSettings.autoGain && context_.panelState.flags.specialSettings &&
       context_.panels.specialSettings != nullptr) {
     context_.panels.specialSettings->Refresh();
   }

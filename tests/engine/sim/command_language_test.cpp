@@ -39,10 +39,10 @@ class CommandLanguageTest : public ::testing::Test {
 // ---- The dispatcher: panel words, offsets and the chain ----
 
 TEST_F(CommandLanguageTest, Fft1ShowsTheInstrumentAndPassesItsListOn) {
-  context.flags.instrument = false;
+  context.panelState.flags.instrument = false;
   context.displaySizeFactor = 2.0f;
   Run("_fft1{scale8_depth50}");
-  EXPECT_TRUE(context.flags.instrument);
+  EXPECT_TRUE(context.panelState.flags.instrument);
   EXPECT_FLOAT_EQ(context.displaySizeFactor, 1.0f);
   EXPECT_TRUE(Logged("instrument.SetSizeFactor(10)"));
   EXPECT_EQ(context.instrument.prf, 8000);
@@ -50,19 +50,19 @@ TEST_F(CommandLanguageTest, Fft1ShowsTheInstrumentAndPassesItsListOn) {
 }
 
 TEST_F(CommandLanguageTest, Fft0HidesTheInstrumentAndStillPassesItsList) {
-  context.flags.instrument = true;
+  context.panelState.flags.instrument = true;
   Run("_fft0{scale9}");
-  EXPECT_FALSE(context.flags.instrument);
+  EXPECT_FALSE(context.panelState.flags.instrument);
   EXPECT_EQ(context.instrument.prf, 9000);
 }
 
 TEST_F(CommandLanguageTest, Fft2WidensTheInstrumentUpToTheTextbook) {
   fakes.textbook.pageRight = 1000;
-  context.flags.instrument = false;
+  context.panelState.flags.instrument = false;
   Run("_fft2");
   EXPECT_FLOAT_EQ(context.displaySizeFactor, 2.0f);
   EXPECT_TRUE(Logged("instrument.Resize(575,482)"));
-  EXPECT_TRUE(context.flags.instrument);
+  EXPECT_TRUE(context.panelState.flags.instrument);
 
   fakes.log.Clear();
   context.newerFrames = false;
@@ -112,47 +112,47 @@ TEST_F(CommandLanguageTest, ImageWithFftvelShowsOnlyThePicture) {
 
 TEST_F(CommandLanguageTest, ShowDigitsOfTheMonitorsAndTheirLists) {
   Run("_wav1{sweep4}");
-  EXPECT_TRUE(context.flags.waveform);
+  EXPECT_TRUE(context.panelState.flags.waveform);
   EXPECT_TRUE(Logged("waveform.ExecuteCommands(sweep4})"));
 
-  context.flags.trend = true;
+  context.panelState.flags.trend = true;
   Run("_trd0{scale2}");
-  EXPECT_FALSE(context.flags.trend);
+  EXPECT_FALSE(context.panelState.flags.trend);
   EXPECT_TRUE(Logged("trend.ExecuteCommands(scale2})"));
 
   // Another character leaves the panel as it is; no brace, no list.
   fakes.log.Clear();
   Run("_trd2{zero5}_wav5");
-  EXPECT_FALSE(context.flags.trend);
-  EXPECT_TRUE(context.flags.waveform);
+  EXPECT_FALSE(context.panelState.flags.trend);
+  EXPECT_TRUE(context.panelState.flags.waveform);
   EXPECT_TRUE(Logged("trend.ExecuteCommands(zero5}_wav5)"));
   EXPECT_TRUE(fakes.log.Of("waveform.ExecuteCommands").empty());
 }
 
 TEST_F(CommandLanguageTest, CbfAndIntTreatEveryDigitButOneAsHide) {
   Run("_cbf1_int1");
-  EXPECT_TRUE(context.flags.rcbf);
-  EXPECT_TRUE(context.flags.interventions);
+  EXPECT_TRUE(context.panelState.flags.rcbf);
+  EXPECT_TRUE(context.panelState.flags.interventions);
   // Beside the textbook's right edge, level with its top.
   EXPECT_TRUE(Logged("rcbf.MoveTo(1380,0)"));
   Run("_cbf2_int");
-  EXPECT_FALSE(context.flags.rcbf);
-  EXPECT_FALSE(context.flags.interventions);
+  EXPECT_FALSE(context.panelState.flags.rcbf);
+  EXPECT_FALSE(context.panelState.flags.interventions);
 }
 
 TEST_F(CommandLanguageTest, AniShowsTheInsonationWindowAndSetsTheDirectionForItsView) {
   context.instrument.direction = 0;
   Run("_ani1{view2}");
-  EXPECT_TRUE(context.insonationWindowShown);
+  EXPECT_TRUE(context.panelState.insonationWindowShown);
   EXPECT_TRUE(Logged("insonation.ExecuteWindowCommand(view2})"));
   EXPECT_EQ(context.instrument.direction, 1);
 
   Run("_ani0{view3}");
-  EXPECT_FALSE(context.insonationWindowShown);
+  EXPECT_FALSE(context.panelState.insonationWindowShown);
   EXPECT_EQ(context.instrument.direction, 0);
 
   Run("_ani5{view4}");
-  EXPECT_FALSE(context.insonationWindowShown);
+  EXPECT_FALSE(context.panelState.insonationWindowShown);
   EXPECT_EQ(context.instrument.direction, 1);
 }
 
@@ -184,9 +184,9 @@ TEST_F(CommandLanguageTest, CactrPlacesTheControlPanelOnlyBesideAPictureArea) {
 }
 
 TEST_F(CommandLanguageTest, AnaTestsEveryWordOnEveryToken) {
-  context.flags.anatomy = true;
+  context.panelState.flags.anatomy = true;
   Run("_ana0{ccal2_ccar3_probe9_probe7_anter3_icast8_vertrbasil1_reset_hide1}");
-  EXPECT_FALSE(context.flags.anatomy);
+  EXPECT_FALSE(context.panelState.flags.anatomy);
   const std::vector<std::string> expected = {
       "anatomy.CompressCarotid(0,2)",    "anatomy.SetProbePosition(7)",    "anatomy.HighlightSegment(36,3)",
       "anatomy.HighlightSegment(13,1)",  "anatomy.HighlightSegment(20,1)", "anatomy.ResetSelections()",
@@ -207,9 +207,9 @@ TEST_F(CommandLanguageTest, AnaTestsEveryWordOnEveryToken) {
 }
 
 TEST_F(CommandLanguageTest, CloseHidesTheTextbookAndCountsAsAnEffect) {
-  context.flags.textbook = true;
+  context.panelState.flags.textbook = true;
   EXPECT_EQ(Run("close"), 1);
-  EXPECT_FALSE(context.flags.textbook);
+  EXPECT_FALSE(context.panelState.flags.textbook);
 }
 
 TEST_F(CommandLanguageTest, CountsPanelWordsAndClearsThePendingCommand) {
@@ -222,9 +222,9 @@ TEST_F(CommandLanguageTest, CountsPanelWordsAndClearsThePendingCommand) {
 }
 
 TEST_F(CommandLanguageTest, WtchShowsTheTimerBar) {
-  context.flags.timerBar = false;
+  context.panelState.flags.timerBar = false;
   Run("_wtch{_rst1}");
-  EXPECT_TRUE(context.flags.timerBar);
+  EXPECT_TRUE(context.panelState.flags.timerBar);
 }
 
 // ---- Demonstrations ----
@@ -509,7 +509,7 @@ TEST_F(CommandLanguageTest, EmptyReportEmptiesEverySlot) {
 }
 
 TEST_F(CommandLanguageTest, OverlayFlagFollowsReportsWhileTheWindowIsShown) {
-  context.insonationWindowShown = true;
+  context.panelState.insonationWindowShown = true;
   Artery("_arteria_L 1 MCA 100 10 50");
   EXPECT_TRUE(Logged("anatomy.SetOverlayFlag(0)"));
   fakes.log.Clear();
@@ -561,10 +561,10 @@ TEST_F(CommandLanguageTest, EmptyReportStillTakesAButtonWordOfTheSameStep) {
 }
 
 TEST_F(CommandLanguageTest, HtmOpensThePageAndShowsTheTextbook) {
-  context.flags.textbook = false;
+  context.panelState.flags.textbook = false;
   Artery("h_tour_1.htm");
   EXPECT_TRUE(Logged("textbook.OpenPage(h_tour_1.htm)"));
-  EXPECT_TRUE(context.flags.textbook);
+  EXPECT_TRUE(context.panelState.flags.textbook);
   fakes.log.Clear();
   Artery("c_willis.htm#mca");
   EXPECT_TRUE(Logged("textbook.OpenPage(c_willis.htm#mca)"));
@@ -573,10 +573,10 @@ TEST_F(CommandLanguageTest, HtmOpensThePageAndShowsTheTextbook) {
 class RefusedPages : public CommandLanguageTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(RefusedPages, OpenNothing) {
-  context.flags.textbook = false;
+  context.panelState.flags.textbook = false;
   Artery(GetParam());
   EXPECT_TRUE(fakes.log.Of("textbook.").empty()) << GetParam();
-  EXPECT_FALSE(context.flags.textbook) << GetParam();
+  EXPECT_FALSE(context.panelState.flags.textbook) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedPages,
@@ -595,11 +595,11 @@ TEST_F(CommandLanguageTest, WindowWordsTakeTheFirstMatch) {
   Artery("3dondepth+");
   EXPECT_EQ(Displayed(), before);
 
-  context.insonationWindowShown = true;
-  context.flags.anatomy = false;
+  context.panelState.insonationWindowShown = true;
+  context.panelState.flags.anatomy = false;
   Artery("close");
-  EXPECT_FALSE(context.insonationWindowShown);
-  EXPECT_TRUE(context.flags.anatomy);
+  EXPECT_FALSE(context.panelState.insonationWindowShown);
+  EXPECT_TRUE(context.panelState.flags.anatomy);
 }
 
 // ---- Missing panels and bad input ----

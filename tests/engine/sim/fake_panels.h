@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/menu_table.h"
 #include "sim/panel_interfaces.h"
 
 namespace sonavi::sim::testing {
@@ -140,10 +141,28 @@ class FakeAnatomy : public AnatomyDisplay {
   void ResetSelections() override { log_.Add("anatomy.ResetSelections()"); }
   void HidePathologyPictures(bool hide) override {
     log_.Add("anatomy.HidePathologyPictures(" + Args(hide) + ")");
+    pictures = !hide;
+  }
+  int SizePercent() const override { return size; }
+  bool PathologyPicturesShown() const override { return pictures; }
+  bool PathologyListShown() const override { return list; }
+  bool ArteryLabelsShown() const override { return labels; }
+  void TogglePathologyList() override {
+    log_.Add("anatomy.TogglePathologyList()");
+    list = !list;
+  }
+  void ToggleArteryLabels() override {
+    log_.Add("anatomy.ToggleArteryLabels()");
+    labels = !labels;
   }
   void Destroy() override { log_.Add("anatomy.Destroy()"); }
   bool painted = true;
   std::string animationRequest;
+  // What the main window's menu reads (the interface's defaults).
+  int size = 0;
+  bool pictures = false;
+  bool list = false;
+  bool labels = false;
 
  private:
   CallLog& log_;
@@ -170,9 +189,13 @@ class FakeInsonation : public InsonationWindowPanel {
     log_.Add("insonation.Show(" + Args(show) + ")");
     return showWorks;
   }
+  bool StereoOn() const override { return stereo; }
+  bool CanShow() const override { return canShow; }
   void Destroy() override { log_.Add("insonation.Destroy()"); }
   std::string report;
   bool showWorks = true;
+  bool stereo = false;
+  bool canShow = true;
 
  private:
   CallLog& log_;
@@ -415,6 +438,26 @@ class FakeDemonstrations : public Demonstrations {
   bool profileSkips = false, angleSkips = false;
   int pendingPreset = 0;
   int profileMode = 0;
+
+ private:
+  CallLog& log_;
+};
+
+// The screen around the menu commands.
+class FakeMenuHost : public MenuHost {
+ public:
+  explicit FakeMenuHost(CallLog& log) : log_(log) {}
+  void PrintView(bool preview) override { log_.Add("host.PrintView(" + Args(preview) + ")"); }
+  void ShowAbout() override { log_.Add("host.ShowAbout()"); }
+  void RunUninstaller() override { log_.Add("host.RunUninstaller()"); }
+  void ShowNotImplemented(std::string_view caption) override {
+    log_.Add("host.ShowNotImplemented(" + std::string(caption) + ")");
+  }
+  void ShowPicture(std::string_view name, int x, int y, int zoom) override {
+    log_.Add("host.ShowPicture(" + std::string(name) + "," + Args(x, y) + "," + Args(zoom) + ")");
+  }
+  void RedrawInstrument() override { log_.Add("host.RedrawInstrument()"); }
+  void RepaintView() override { log_.Add("host.RepaintView()"); }
 
  private:
   CallLog& log_;

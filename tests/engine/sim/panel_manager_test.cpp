@@ -26,33 +26,33 @@ class PanelManagerTest : public ::testing::Test {
 };
 
 TEST_F(PanelManagerTest, ShowingTheAnatomyDisplayHidesThe3dWindowFirst) {
-  context->insonationWindowShown = true;
-  context->flags.anatomy = false;
+  context->panelState.insonationWindowShown = true;
+  context->panelState.flags.anatomy = false;
   SetPanelVisible(*context, Panel::kAnatomy, true);
   EXPECT_EQ(fakes.log.entries, (Log{"insonation.Show(0)", "anatomy.RefreshPicture(1)", "anatomy.Show(1)",
                                     "anatomy.RefreshPicture(0)", "anatomy.PostRequest(0)"}));
-  EXPECT_FALSE(context->insonationWindowShown);
+  EXPECT_FALSE(context->panelState.insonationWindowShown);
 }
 
 TEST_F(PanelManagerTest, HidingTheAnatomyDisplayPostsARedrawRequest) {
   TogglePanel(*context, Panel::kAnatomy);
   EXPECT_EQ(fakes.log.entries, (Log{"anatomy.Show(0)", "anatomy.PostRequest(0)"}));
-  EXPECT_FALSE(context->flags.anatomy);
+  EXPECT_FALSE(context->panelState.flags.anatomy);
 }
 
 TEST_F(PanelManagerTest, Showing3dWindowClearsTheAnatomyFlag) {
   ToggleInsonationWindow(*context);
   EXPECT_EQ(fakes.log.entries, (Log{"insonation.InitializeOnce()", "insonation.Show(1)", "anatomy.Show(0)",
                                     "anatomy.PostRequest(0)"}));
-  EXPECT_TRUE(context->insonationWindowShown);
-  EXPECT_FALSE(context->flags.anatomy);
+  EXPECT_TRUE(context->panelState.insonationWindowShown);
+  EXPECT_FALSE(context->panelState.flags.anatomy);
 
   // Back: the anatomy picture is redrawn in full; its flag stays as the
   // caller leaves it.
   fakes.log.Clear();
   ToggleInsonationWindow(*context);
   EXPECT_EQ(fakes.log.entries, (Log{"insonation.Show(0)", "anatomy.RefreshPicture(1)"}));
-  EXPECT_FALSE(context->insonationWindowShown);
+  EXPECT_FALSE(context->panelState.insonationWindowShown);
 
   // The initialisation runs on the first showing only.
   fakes.log.Clear();
@@ -60,21 +60,36 @@ TEST_F(PanelManagerTest, Showing3dWindowClearsTheAnatomyFlag) {
   EXPECT_EQ(fakes.log.Count("insonation.InitializeOnce()"), 0);
 }
 
+// As a row of the panel table the 3D window is shown and hidden only by
+// its toggle: asking for the state it is in does nothing.
+TEST_F(PanelManagerTest, The3dWindowRowGoesThroughItsToggle) {
+  SetPanelVisible(*context, Panel::kInsonation, true);
+  SetPanelVisible(*context, Panel::kInsonation, true);
+  EXPECT_TRUE(PanelVisible(*context, Panel::kInsonation));
+  EXPECT_EQ(fakes.log.Count("insonation.Show(1)"), 1);
+  TogglePanel(*context, Panel::kInsonation);
+  SetPanelVisible(*context, Panel::kInsonation, false);
+  EXPECT_FALSE(PanelVisible(*context, Panel::kInsonation));
+  EXPECT_EQ(fakes.log.Count("insonation.Show(0)"), 1);
+  ApplyPanel(*context, Panel::kInsonation);  // nothing: no flag to apply
+  EXPECT_EQ(fakes.log.Of("insonation.").size(), 3u);
+}
+
 TEST_F(PanelManagerTest, AFailedShowOfThe3dWindowKeepsTheAnatomyDisplay) {
   fakes.insonation.showWorks = false;
   ToggleInsonationWindow(*context);
   EXPECT_EQ(fakes.log.entries,
             (Log{"insonation.InitializeOnce()", "insonation.Show(1)", "anatomy.RefreshPicture(1)"}));
-  EXPECT_FALSE(context->insonationWindowShown);
-  EXPECT_TRUE(context->flags.anatomy);
+  EXPECT_FALSE(context->panelState.insonationWindowShown);
+  EXPECT_TRUE(context->panelState.flags.anatomy);
 }
 
 TEST_F(PanelManagerTest, SaveAndHideWithTheInstrumentExcludedRecordsItAndRestoreShowsWhatWasVisible) {
-  context->flags.instrument = true;
-  context->flags.trend = true;
-  context->flags.specialSettings = true;
-  context->flags.anatomy = false;
-  context->insonationWindowShown = true;
+  context->panelState.flags.instrument = true;
+  context->panelState.flags.trend = true;
+  context->panelState.flags.specialSettings = true;
+  context->panelState.flags.anatomy = false;
+  context->panelState.insonationWindowShown = true;
   PanelGroupRecord mask;
   mask.fill(true);
   mask[0] = false;  // the instrument stays
@@ -82,10 +97,10 @@ TEST_F(PanelManagerTest, SaveAndHideWithTheInstrumentExcludedRecordsItAndRestore
 
   SaveAndHide(*context, mask, saved);
   EXPECT_EQ(saved, (PanelGroupRecord{true, false, false, false, true, false, true, true}));
-  EXPECT_TRUE(context->flags.instrument);
-  EXPECT_FALSE(context->flags.trend);
-  EXPECT_FALSE(context->flags.specialSettings);
-  EXPECT_FALSE(context->insonationWindowShown);
+  EXPECT_TRUE(context->panelState.flags.instrument);
+  EXPECT_FALSE(context->panelState.flags.trend);
+  EXPECT_FALSE(context->panelState.flags.specialSettings);
+  EXPECT_FALSE(context->panelState.insonationWindowShown);
   EXPECT_FALSE(fakes.log.Has("instrument.Show(0)"));
   EXPECT_EQ(fakes.log.Of("trend."), (Log{"trend.Show(0)"}));
 
@@ -94,12 +109,12 @@ TEST_F(PanelManagerTest, SaveAndHideWithTheInstrumentExcludedRecordsItAndRestore
   // The visible instrument is left alone; the others come back in order.
   EXPECT_EQ(fakes.log.entries, (Log{"trend.LayoutTrend()", "trend.Show(1)", "special.Place(764,75,-1,-1)",
                                     "special.Show(1)", "insonation.InitializeOnce()", "insonation.Show(1)"}));
-  EXPECT_TRUE(context->flags.trend);
-  EXPECT_TRUE(context->flags.specialSettings);
-  EXPECT_TRUE(context->insonationWindowShown);
-  EXPECT_FALSE(context->flags.anatomy);
-  EXPECT_FALSE(context->flags.waveform);
-  EXPECT_FALSE(context->flags.rcbf);
+  EXPECT_TRUE(context->panelState.flags.trend);
+  EXPECT_TRUE(context->panelState.flags.specialSettings);
+  EXPECT_TRUE(context->panelState.insonationWindowShown);
+  EXPECT_FALSE(context->panelState.flags.anatomy);
+  EXPECT_FALSE(context->panelState.flags.waveform);
+  EXPECT_FALSE(context->panelState.flags.rcbf);
 }
 
 TEST_F(PanelManagerTest, RestoreShowsAHiddenInstrument) {
@@ -130,7 +145,7 @@ TEST_F(PanelManagerTest, AWaveformMonitorThatCannotBeMadeIsForgotten) {
   fakes.waveform.createWorks = false;
   SetPanelVisible(*context, Panel::kWaveform, true);
   EXPECT_EQ(context->panels.waveform, nullptr);
-  EXPECT_FALSE(context->flags.waveform);
+  EXPECT_FALSE(context->panelState.flags.waveform);
   // Later showings and main steps leave it alone.
   fakes.log.Clear();
   TogglePanel(*context, Panel::kWaveform);
@@ -171,7 +186,7 @@ TEST_F(PanelManagerTest, TheModelLanguageShowsTheCardiovascularPanelWithFocus) {
   context->ShowCardiovascularPanel(true);
   EXPECT_EQ(fakes.log.entries, (Log{"cardiovascular.Place(840,74,200,580)", "cardiovascular.Show(1)",
                                     "cardiovascular.Focus()"}));
-  EXPECT_TRUE(context->flags.cardiovascular);
+  EXPECT_TRUE(context->panelState.flags.cardiovascular);
   fakes.log.Clear();
   context->ShowCardiovascularPanel(false);
   EXPECT_EQ(fakes.log.entries, (Log{"cardiovascular.Show(0)"}));
@@ -199,9 +214,9 @@ TEST_F(PanelManagerTest, DisablingTheHypoperfusionWarningClosesAnOpenAlarm) {
 }
 
 TEST_F(PanelManagerTest, TheFirstTcdInstrumentHidesTheOthersAndSwitchesStyle) {
-  context->flags.instrument = true;
-  context->flags.trend = true;
-  context->flags.cardiovascular = true;
+  context->panelState.flags.instrument = true;
+  context->panelState.flags.trend = true;
+  context->panelState.flags.cardiovascular = true;
   ShowForFirstTcdInstrument(*context);
   EXPECT_EQ(fakes.log.entries,
             (Log{"cardiovascular.Show(0)", "trend.Show(0)", "anatomy.Show(0)", "anatomy.PostRequest(0)",
@@ -209,7 +224,7 @@ TEST_F(PanelManagerTest, TheFirstTcdInstrumentHidesTheOthersAndSwitchesStyle) {
   EXPECT_EQ(context->instrument.instrumentStyle, 1);
   EXPECT_EQ(context->instrument.prf, 5000);
   EXPECT_EQ(context->spectralDisplay->InstrumentStyle(), doppler::SpectralDisplay::kZaVadevudStyle);
-  EXPECT_FALSE(context->flags.anatomy);
+  EXPECT_FALSE(context->panelState.flags.anatomy);
 
   // Back to the generic instrument through the flag's apply.
   fakes.log.Clear();
@@ -223,15 +238,15 @@ TEST_F(PanelManagerTest, TheFirstTcdInstrumentHidesTheOthersAndSwitchesStyle) {
 }
 
 TEST_F(PanelManagerTest, ResumingTheSimulationLayout) {
-  context->flags.anatomy = false;
-  context->flags.trend = true;
-  context->flags.waveform = false;
+  context->panelState.flags.anatomy = false;
+  context->panelState.flags.trend = true;
+  context->panelState.flags.waveform = false;
   ResumeSimulationLayout(*context);
   EXPECT_EQ(fakes.log.entries, (Log{"anatomy.Show(1)", "anatomy.RefreshPicture(0)", "anatomy.PostRequest(0)",
                                     "instrument.Show(1)", "trend.Show(0)"}));
-  EXPECT_TRUE(context->flags.anatomy);
-  EXPECT_TRUE(context->flags.instrument);
-  EXPECT_FALSE(context->flags.trend);
+  EXPECT_TRUE(context->panelState.flags.anatomy);
+  EXPECT_TRUE(context->panelState.flags.instrument);
+  EXPECT_FALSE(context->panelState.flags.trend);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ TEST_F(SimContextTest, StartUpCreatesPlacesAndShowsInOrder) {
   };
   EXPECT_EQ(EntriesUpTo("instrument.Show(1)"), expected);
   EXPECT_FALSE(context->startUpPending);
-  EXPECT_TRUE(context->flags.instrument);
-  EXPECT_TRUE(context->flags.textbook);
+  EXPECT_TRUE(context->panelState.flags.instrument);
+  EXPECT_TRUE(context->panelState.flags.textbook);
   // The instrument starts at 50 mm: 48 from its initialisation, one step deeper here.
   EXPECT_EQ((doppler::DisplayedDepthTenths(context->instrument.depth) + 5) / 100, 5);
   EXPECT_GT(context->model->modelCallCount, 0u);
@@ -400,8 +400,8 @@ TEST_F(SimContextTest, WheelSumSaturatesInsteadOfOverflowing) {
 TEST_F(SimContextTest, MainStepCallsThePanelsInItsOrder) {
   StartUp();
   fakes.waveform.exists = true;
-  context->flags.waveform = true;
-  context->flags.rcbf = true;
+  context->panelState.flags.waveform = true;
+  context->panelState.flags.rcbf = true;
   fakes.rcbf.exists = true;
   context->slowPanelCounter = kSlowPanelPeriod - 1;  // this step is the 11th
   context->pendingDepthReport = doppler::kDepthReportDeeper;
@@ -467,11 +467,11 @@ TEST_F(SimContextTest, ExtraButtonsReachOnlyAVisibleTextbookAndAreClearedWhenRea
             (std::vector<std::string>{"textbook.ExtraButton(1)", "textbook.ExtraButton(2)"}));
   EXPECT_EQ(context->extraButtons, 0);
 
-  context->flags.textbook = false;
+  context->panelState.flags.textbook = false;
   context->extraButtons = kSecondExtraButton;
   fakes.log.Clear();
   context->RunMainStep();
-  context->flags.textbook = true;
+  context->panelState.flags.textbook = true;
   context->RunMainStep();
   EXPECT_TRUE(fakes.log.Of("textbook.ExtraButton").empty());
 }

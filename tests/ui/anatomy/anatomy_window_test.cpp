@@ -199,22 +199,22 @@ TEST_F(AnatomyWindowTest, IcaOcclusionIsDrawnOnTheArtery) {
 
 TEST_F(AnatomyWindowTest, HidingAndShowingRequestsMarkThePanelForTheMenu) {
   Start();
-  ASSERT_TRUE(context->flags.anatomy);
+  ASSERT_TRUE(context->panelState.flags.anatomy);
   window->PostRequest(anatomy::kRequestHide, 0);
   window->TakeAnimationRequest();
   EXPECT_FALSE(window->isVisible());
-  EXPECT_FALSE(context->flags.anatomy);
+  EXPECT_FALSE(context->panelState.flags.anatomy);
   EXPECT_EQ(window->SizePercent(), 0);
 
   // Shown by a size request while the 3D window is up: it takes its place.
   // (Hiding through the panel manager queued a redraw request before it.)
-  context->insonationWindowShown = true;
+  context->panelState.insonationWindowShown = true;
   window->PostRequest(150, 0);
   window->TakeAnimationRequest();
   window->TakeAnimationRequest();
   EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(context->flags.anatomy);
-  EXPECT_FALSE(context->insonationWindowShown);
+  EXPECT_TRUE(context->panelState.flags.anatomy);
+  EXPECT_FALSE(context->panelState.insonationWindowShown);
   EXPECT_EQ(window->SizePercent(), 150);
 }
 

@@ -60,24 +60,14 @@ class RecordingBoxes : public MessageBoxes {
   }
 };
 
-// The anatomy display as the menu reads it.
+// The anatomy display as the menu reads it: shown at 100 % with its
+// pathology pictures.
 class MenuAnatomy : public sim::testing::FakeAnatomy {
  public:
-  using FakeAnatomy::FakeAnatomy;
-  int SizePercent() const override { return size; }
-  bool PathologyPicturesShown() const override { return pictures; }
-  bool PathologyListShown() const override { return list; }
-  bool ArteryLabelsShown() const override { return labels; }
-  void TogglePathologyList() override { list = !list; }
-  void ToggleArteryLabels() override { labels = !labels; }
-  void HidePathologyPictures(bool hide) override {
-    FakeAnatomy::HidePathologyPictures(hide);
-    pictures = !hide;
+  explicit MenuAnatomy(sim::testing::CallLog& log) : FakeAnatomy(log) {
+    size = 100;
+    pictures = true;
   }
-  int size = 100;
-  bool pictures = true;
-  bool list = false;
-  bool labels = false;
 };
 
 // A folder of the test's own, removed afterwards.

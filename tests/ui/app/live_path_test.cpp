@@ -59,7 +59,7 @@ TEST_F(LivePath, FirstTickStartsTheSimulationAndSetsTheRunningPeriod) {
   EXPECT_FALSE(Context().startUpPending);
   EXPECT_EQ(view.TimerInterval(), sim::kRunTimerMs);
   EXPECT_TRUE(Context().audioReady);
-  EXPECT_TRUE(Context().flags.instrument);
+  EXPECT_TRUE(Context().panelState.flags.instrument);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 

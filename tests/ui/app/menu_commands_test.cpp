@@ -61,7 +61,7 @@ TEST_F(MenuRules, ItemsFollowTheEngineState) {
       {"print greyed", cmd::kFilePrint, [](AppTest&) {}, greyed},
       {"print while frozen", cmd::kFilePrint, [](AppTest& t) { t.Context().instrument.frozen = 1; }, plain},
       {"print with the waveform monitor", cmd::kFilePrintPreview,
-       [](AppTest& t) { t.Context().flags.waveform = true; }, plain},
+       [](AppTest& t) { t.Context().panelState.flags.waveform = true; }, plain},
       {"file new always greyed", cmd::kFileNew, [](AppTest&) {}, greyed},
       {"file open always greyed", cmd::kFileOpen, [](AppTest&) {}, greyed},
       {"autoregulation always greyed", cmd::kAutoregulationIndex, [](AppTest&) {}, greyed},
@@ -103,13 +103,13 @@ TEST_F(MenuRules, ItemsFollowTheEngineState) {
       {"hide ticked when the display is hidden", cmd::kAnatomyHide,
        [](AppTest& t) {
          t.Context().panels.anatomy = &t.anatomy;
-         t.Context().flags.anatomy = false;
+         t.Context().panelState.flags.anatomy = false;
        },
        on},
       {"no size ticked while hidden", cmd::kAnatomy50,
        [](AppTest& t) {
          t.Context().panels.anatomy = &t.anatomy;
-         t.Context().flags.anatomy = false;
+         t.Context().panelState.flags.anatomy = false;
        },
        off},
       {"pathology list greyed without pictures", cmd::kPathologyList,
@@ -192,8 +192,8 @@ TEST_F(MenuActions, InstrumentStylesGoThroughThePanelManager) {
   Command(cmd::kZaVadevud);
   EXPECT_EQ(Context().instrumentStyle, 1);
   EXPECT_EQ(Context().instrument.instrumentStyle, 1);
-  EXPECT_TRUE(Context().flags.instrument);
-  EXPECT_FALSE(Context().flags.anatomy);  // the emulation hides the anatomy display
+  EXPECT_TRUE(Context().panelState.flags.instrument);
+  EXPECT_FALSE(Context().panelState.flags.anatomy);  // the emulation hides the anatomy display
   Command(cmd::kGenericInstrument);
   EXPECT_EQ(Context().instrument.instrumentStyle, 0);
   EXPECT_TRUE(app->View().UpdateCommand(cmd::kGenericInstrument).checked);

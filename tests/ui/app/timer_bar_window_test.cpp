@@ -93,14 +93,14 @@ TEST_F(TimerBarTest, XHidesTheStripAndTheMenuShowsItAgain) {
   Start();
   QTest::mouseClick(&Bar().CloseButton(), Qt::LeftButton);
   EXPECT_TRUE(Bar().isHidden());
-  EXPECT_FALSE(Context().flags.timerBar);
+  EXPECT_FALSE(Context().panelState.flags.timerBar);
   EXPECT_FALSE(Context().timerBar.Visible());
   app->Frame().UpdateCommandUi();
   EXPECT_FALSE(app->Frame().Action(cmd::kSimulationTimer)->isChecked());
 
   app->Frame().Action(cmd::kSimulationTimer)->trigger();
   EXPECT_FALSE(Bar().isHidden());
-  EXPECT_TRUE(Context().flags.timerBar);
+  EXPECT_TRUE(Context().panelState.flags.timerBar);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class InstrumentWindowTest : public testing::InstrumentWindowFixture {
 TEST_F(InstrumentWindowTest, StartsAsTheGenericInstrument) {
   EXPECT_TRUE(window->windowTitle().startsWith(" Ultrasound Doppler Instrument"));
   EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(context->flags.instrument);
+  EXPECT_TRUE(context->panelState.flags.instrument);
   // The display stops at the 952 columns the image holds.
   EXPECT_EQ(window->size(), QSize(1056, 240));
   EXPECT_EQ(Geometry().width, 952);
@@ -311,7 +311,7 @@ TEST_F(InstrumentWindowTest, ClosingUnfreezesAndHides) {
   Click(id::kFreeze);
   window->close();
   EXPECT_EQ(context->instrument.frozen, 0);
-  EXPECT_FALSE(context->flags.instrument);
+  EXPECT_FALSE(context->panelState.flags.instrument);
   EXPECT_FALSE(window->isVisible());
   // The window lives on and comes back through the panel manager.
   sim::TogglePanel(*context, sim::Panel::kInstrument);

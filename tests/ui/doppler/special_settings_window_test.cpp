@@ -125,7 +125,7 @@ TEST_F(SpecialSettingsWindowTest, ClosingMarksThePanelHidden) {
   sim::SetPanelVisible(context, sim::Panel::kSpecialSettings, true);
   EXPECT_TRUE(window->isVisible());
   window->close();
-  EXPECT_FALSE(context.flags.specialSettings);
+  EXPECT_FALSE(context.panelState.flags.specialSettings);
   EXPECT_FALSE(window->isVisible());
 }
 
