@@ -117,9 +117,12 @@ class FakeAnatomy : public AnatomyDisplay {
   void Show(bool show) override { log_.Add("anatomy.Show(" + Args(show) + ")"); }
   bool HasPainted() const override { return painted; }
   void RefreshPicture(bool full) override { log_.Add("anatomy.RefreshPicture(" + Args(full) + ")"); }
-  // The value is logged only when it is not 0.
+  // The value is logged only when it is not 0. A size or hide request takes
+  // effect at once.
   void PostRequest(int r, int v) override {
     log_.Add("anatomy.PostRequest(" + (v == 0 ? Args(r) : Args(r, v)) + ")");
+    if (r == 100 || r == 150 || r == 200) size = r;
+    if (r == 1) size = 0;
   }
   void DepthStepped(int d) override { log_.Add("anatomy.DepthStepped(" + Args(d) + ")"); }
   void RefreshInstrumentOnAnatomyChange() override { log_.Add("anatomy.RefreshInstrumentOnAnatomyChange()"); }
@@ -140,10 +143,20 @@ class FakeAnatomy : public AnatomyDisplay {
   void ResetSelections() override { log_.Add("anatomy.ResetSelections()"); }
   void HidePathologyPictures(bool hide) override {
     log_.Add("anatomy.HidePathologyPictures(" + Args(hide) + ")");
+    pictures = !hide;
   }
+  // What the menu reads back.
+  int SizePercent() const override { return size; }
+  bool PathologyPicturesShown() const override { return pictures; }
+  bool PathologyListShown() const override { return list; }
+  bool ArteryLabelsShown() const override { return labels; }
+  void TogglePathologyList() override { list = !list; }
+  void ToggleArteryLabels() override { labels = !labels; }
   void Destroy() override { log_.Add("anatomy.Destroy()"); }
   bool painted = true;
   std::string animationRequest;
+  int size = 100;
+  bool pictures = true, list = false, labels = false;
 
  private:
   CallLog& log_;
