@@ -36,11 +36,13 @@ struct HeadlessRig {
 // ---- anatomy display
 
 struct FakeAnatomyRig : FakeRig {
+  static constexpr const char* kName = "Fake";
   AnatomyDisplay& Display() { return fakes.anatomy; }
   void PickPoint() { fakes.anatomy.animationRequest = " _ani2{*PCA0}"; }
 };
 
 struct HeadlessAnatomyRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
   AnatomyDisplay& Display() { return program.anatomy.panel; }
   void PickPoint() {
     const auto [x, y] = PcaPointClient();
@@ -49,16 +51,18 @@ struct HeadlessAnatomyRig : HeadlessRig {
 };
 
 using AnatomyRigs = ::testing::Types<FakeAnatomyRig, HeadlessAnatomyRig>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Engine, AnatomyDisplayContract, AnatomyRigs);
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, AnatomyDisplayContract, AnatomyRigs, RigNames);
 
 // ---- 3D window
 
 struct FakeInsonationRig : FakeRig {
+  static constexpr const char* kName = "Fake";
   InsonationWindowPanel& Window() { return fakes.insonation; }
   void ProduceReport() { fakes.insonation.report = "_arteria_L 1 MCA 100 10 50"; }
 };
 
 struct HeadlessInsonationRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
   InsonationWindowPanel& Window() { return program.insonation; }
   // A new depth: the geometry reports what the sample volume finds.
   void ProduceReport() { program.insonation.ExecuteWindowCommand("dep560_"); }
@@ -66,6 +70,7 @@ struct HeadlessInsonationRig : HeadlessRig {
 
 // The program's own: its geometry runs without a window of its own.
 struct ProgramInsonationRig : FakeRig {
+  static constexpr const char* kName = "Program";
   ProgramInsonationRig() { context->panels.insonation = &window; }
   InsonationWindowPanel& Window() { return window; }
   void ProduceReport() { window.ExecuteWindowCommand("dep560_"); }
@@ -73,24 +78,27 @@ struct ProgramInsonationRig : FakeRig {
 };
 
 using InsonationRigs = ::testing::Types<FakeInsonationRig, HeadlessInsonationRig, ProgramInsonationRig>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Engine, InsonationWindowContract, InsonationRigs);
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, InsonationWindowContract, InsonationRigs, RigNames);
 
 // ---- instrument window
 
 struct FakeInstrumentRig : FakeRig {
+  static constexpr const char* kName = "Fake";
   InstrumentWindow& Window() { return fakes.instrument; }
 };
 
 struct HeadlessInstrumentRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
   InstrumentWindow& Window() { return program.instrument; }
 };
 
 using InstrumentRigs = ::testing::Types<FakeInstrumentRig, HeadlessInstrumentRig>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Engine, InstrumentWindowContract, InstrumentRigs);
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, InstrumentWindowContract, InstrumentRigs, RigNames);
 
 // ---- view host
 
 struct FakeViewRig : FakeRig {
+  static constexpr const char* kName = "Fake";
   ViewHost& View() { return fakes.view; }
   bool Answer(bool yes) {
     fakes.view.answerYes = yes;
@@ -104,6 +112,7 @@ struct FakeViewRig : FakeRig {
 };
 
 struct HeadlessViewRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
   ViewHost& View() { return program.view; }
   // Nobody answers: always No.
   bool Answer(bool yes) { return !yes; }
@@ -111,7 +120,7 @@ struct HeadlessViewRig : HeadlessRig {
 };
 
 using ViewRigs = ::testing::Types<FakeViewRig, HeadlessViewRig>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Engine, ViewHostContract, ViewRigs);
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, ViewHostContract, ViewRigs, RigNames);
 
 }  // namespace
 }  // namespace sonavi::sim::testing

@@ -24,6 +24,10 @@
 namespace sonavi::sim::testing {
 namespace {
 
+// The 3D window has no window of its own: the program runs the headless
+// geometry, whose contract the engine tests run.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(InsonationWindowContract);
+
 using ui::testing::RecordingBoxes;
 using ui::testing::TempFolder;
 
@@ -48,6 +52,7 @@ struct QtRig {
 };
 
 struct QtAnatomyRig : QtRig {
+  static constexpr const char* kName = "Qt";
   QtAnatomyRig() {
     std::filesystem::create_directories(folder.Path() / "Images");
     ui::testing::WritePicture(folder.Path() / "Images" / "z_willis.bmp", 2 * anatomy::kPictureWidth,
@@ -72,9 +77,10 @@ struct QtAnatomyRig : QtRig {
 };
 
 using AnatomyRigs = ::testing::Types<QtAnatomyRig>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Qt, AnatomyDisplayContract, AnatomyRigs);
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, AnatomyDisplayContract, AnatomyRigs, RigNames);
 
 struct QtInstrumentRig : QtRig {
+  static constexpr const char* kName = "Qt";
   QtInstrumentRig() {
     context->panels.instrument = &window;
     context->panels.specialSettings = &special;
@@ -85,11 +91,12 @@ struct QtInstrumentRig : QtRig {
 };
 
 using InstrumentRigs = ::testing::Types<QtInstrumentRig>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Qt, InstrumentWindowContract, InstrumentRigs);
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, InstrumentWindowContract, InstrumentRigs, RigNames);
 
 // The program's main view, in the program made as it starts; the panels
 // around it are stand-ins.
 struct QtViewRig {
+  static constexpr const char* kName = "Qt";
   QtViewRig() {
     std::filesystem::create_directories(folder.Path() / "Images");
     ui::AppOptions options;
@@ -123,7 +130,7 @@ struct QtViewRig {
 };
 
 using ViewRigs = ::testing::Types<QtViewRig>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Qt, ViewHostContract, ViewRigs);
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, ViewHostContract, ViewRigs, RigNames);
 
 }  // namespace
 }  // namespace sonavi::sim::testing

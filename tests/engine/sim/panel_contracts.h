@@ -6,8 +6,10 @@
 // tests, the headless ones of sonavi-sim and the program's own windows.
 // A test program instantiates a contract with its rigs:
 //
-//   INSTANTIATE_TYPED_TEST_SUITE_P(Headless, AnatomyDisplayContract, ::testing::Types<HeadlessRig>);
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Engine, AnatomyDisplayContract, ::testing::Types<HeadlessRig>,
+//                                  RigNames);
 //
+// Each rig names itself (kName) for the test names.
 // Every rig owns a simulation context of a 1920 x 1080 screen whose panels
 // are the stand-ins of fake_panels.h except the one under test, so that the
 // start-up and the main step reach it as they reach the real one.
@@ -28,6 +30,13 @@
 #include "sim/sim_context.h"
 
 namespace sonavi::sim::testing {
+
+struct RigNames {
+  template <typename Rig>
+  static std::string GetName(int) {
+    return Rig::kName;
+  }
+};
 
 // The client pixel of labelled point 42 (on the PCA) at 100 %: a left click
 // there asks for the 3D window's approach to it.
