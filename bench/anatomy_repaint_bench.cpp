@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "anatomy/anatomy_display.h"
+#include "anatomy/anatomy_display_panel.h"
 #include "anatomy/anatomy_window.h"
 #include "graphics/bitmap_file.h"
 #include "graphics/qt_conversions.h"
@@ -52,17 +53,18 @@ std::filesystem::path Images() {
 // The display with its picture at 200 %, a few pathology drawings and the
 // artery labels: what a student's screen typically shows.
 struct Display {
-  Display() : app(Application()), context(1920, 1080), window(context) {
+  Display() : app(Application()), context(1920, 1080), panel(context), window(panel) {
     window.SetPictureFolder(Images());
-    window.Create();
+    panel.Create();
     context.model->ApplyPathology(18, 100);  // left ICA occlusion
     context.model->SetMcaDisease(1, 45);     // right MCA spasm
-    window.ToggleArteryLabels();
-    window.PostRequest(200, 0);
-    for (int i = 0; i < 16; ++i) window.TakeAnimationRequest();
+    panel.ToggleArteryLabels();
+    panel.PostRequest(200, 0);
+    for (int i = 0; i < 16; ++i) panel.TakeAnimationRequest();
   }
   QApplication& app;  // before any widget
   sim::CSimContext context;
+  anatomy::AnatomyDisplayPanel panel;
   ui::CAnatomy window;
 };
 

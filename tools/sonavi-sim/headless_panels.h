@@ -1,10 +1,10 @@
 #pragma once
 
 // The panels sonavi-sim needs to run the simulation context without a
-// screen: a main view that only remembers what it was asked, an anatomy
-// display that has painted (it opens the main step's start gate), an instrument that hands each spectral
-// batch on, and a trend monitor through which the runner sees every model call and beat. The 3D window's
-// engine state is anatomy::HeadlessInsonationWindow.
+// screen: a main view that only remembers what it was asked, the anatomy
+// display's engine state (its first showing opens the main step's start gate), an instrument that hands
+// each spectral batch on, and a trend monitor through which the runner sees every model call and beat. The 3D
+// window's engine state is anatomy::HeadlessInsonationWindow.
 
 #include <functional>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "anatomy/anatomy_display_panel.h"
 #include "anatomy/insonation_window_panel.h"
 #include "doppler/manual_sound_buffer.h"
 #include "sim/panel_interfaces.h"
@@ -34,27 +35,30 @@ class HeadlessView : public sim::ViewHost {
   std::vector<std::string> messages;  // boxes the program would have shown
 };
 
-class HeadlessAnatomy : public sim::AnatomyDisplay {
+// The anatomy display's engine state with nobody at the screen: a shown
+// window counts as painted at once, and the malpractice questions are
+// answered Yes, so the anatomy words act as they do for a user who says Yes.
+class HeadlessAnatomy : private anatomy::AnatomyDisplayHost {
  public:
-  void Create() override {}
-  void PlaceAt(int, int) override {}
-  void Show(bool) override {}
-  bool HasPainted() const override { return true; }
-  void RefreshPicture(bool) override {}
-  void PostRequest(int, int) override {}
-  void DepthStepped(int) override {}
-  void RefreshInstrumentOnAnatomyChange() override {}
-  std::string TakeAnimationRequest() override { return {}; }
-  void SetOverlayFlag(int flag) override { overlay = flag; }
-  void CompressCarotid(int, int) override {}
-  void SetProbePosition(int position) override { probePosition = position; }
-  void HighlightSegment(int, int) override {}
-  void ResetSelections() override {}
-  void HidePathologyPictures(bool) override {}
-  void Destroy() override {}
+  // boxes: where the questions asked are written, with their answer.
+  HeadlessAnatomy(sim::CSimContext& context, std::vector<std::string>& boxes)
+      : panel(context, this), boxes_(boxes) {}
+  HeadlessAnatomy(const HeadlessAnatomy&) = delete;
+  HeadlessAnatomy& operator=(const HeadlessAnatomy&) = delete;
 
-  int overlay = 1;
-  int probePosition = 0;
+  anatomy::AnatomyDisplayPanel panel;
+
+ private:
+  bool AskYesNo(std::string_view caption, std::string_view text) override;
+  anatomy::PictureLoad LoadPicture() override { return {true, true}; }
+  void ShowMessage(std::string_view) override {}
+  void Repaint(const anatomy::DisplayActions& actions) override;
+  void PlaceAt(int, int) override {}
+  void ShowWindow(bool show) override;
+  void Paint();
+
+  std::vector<std::string>& boxes_;
+  bool shown_ = false;
 };
 
 class HeadlessInstrument : public sim::InstrumentWindow {
@@ -105,7 +109,7 @@ class HeadlessTrend : public sim::TrendMonitor {
 struct HeadlessProgram {
   HeadlessProgram() : context(std::make_unique<sim::CSimContext>(1920, 1080)) {
     context->panels.view = &view;
-    context->panels.anatomy = &anatomy;
+    context->panels.anatomy = &anatomy.panel;
     context->panels.insonation = &insonation;
     context->panels.instrument = &instrument;
     context->panels.trend = &trend;
@@ -117,7 +121,7 @@ struct HeadlessProgram {
   // Declared first, so it outlives the panels it points to.
   std::unique_ptr<sim::CSimContext> context;
   HeadlessView view;
-  HeadlessAnatomy anatomy;
+  HeadlessAnatomy anatomy{*context, view.messages};
   anatomy::HeadlessInsonationWindow insonation{true};
   HeadlessInstrument instrument;
   HeadlessTrend trend;

@@ -3,9 +3,10 @@
 // The anatomy and pathology display without its screen: the pathology
 // option lists and their texts, the request queue, the probe position and
 // sample-volume marker, the carotid compression with its warnings, the
-// labelled-point picking and the marker stepping on depth steps. The Qt
-// window (CAnatomy) paints from this state, forwards its events here and
-// carries out the DisplayActions each operation returns.
+// labelled-point picking and the marker stepping on depth steps.
+// AnatomyDisplayPanel (anatomy_display_panel.h) holds it behind the panel
+// interface and carries out the DisplayActions each operation returns
+// through its host; the Qt window (CAnatomy) paints from this state.
 //
 // The operations map one to one onto the display's panel interface
 // (sim::AnatomyDisplay): Create, Show -> SetShown, HasPainted,

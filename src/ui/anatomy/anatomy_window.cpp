@@ -1,6 +1,6 @@
 #include "anatomy/anatomy_window.h"
 
-// [SECTION] Construction and the display interface
+// [SECTION] Construction and the display's host
 // [SECTION] Painting
 // [SECTION] Events
 
@@ -21,8 +21,6 @@
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
 #include "graphics/window_helpers.h"
-#include "sim/panel_manager.h"
-#include "sim/sim_context.h"
 
 namespace sonavi::ui {
 namespace {
@@ -491,110 +489,46 @@ void DrawBeam(QPainter& p, const anatomy::InsonationBeam& beam) {
 
 }  // namespace
 
-// [SECTION] Construction and the display interface
+// [SECTION] Construction and the display's host
 
-CAnatomy::CAnatomy(sim::CSimContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), context_(context), state_(context.model.get(), this) {
+CAnatomy::CAnatomy(anatomy::AnatomyDisplayPanel& panel, QWidget* parent)
+    : QWidget(parent, Qt::Window), panel_(panel) {
   setWindowTitle(ToQString(anatomy::kAnatomyCaption));
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  resize(state_.WindowWidth(), state_.WindowHeight());
+  resize(State().WindowWidth(), State().WindowHeight());
+  panel_.SetHost(this);
 }
 
 CAnatomy::~CAnatomy() {
-  if (context_.panels.anatomy == this) context_.panels.anatomy = nullptr;
+  panel_.SetHost(nullptr);
 }
 
-void CAnatomy::Create() {
-  state_.Attach(context_.model.get(), this);
+anatomy::PictureLoad CAnatomy::LoadPicture() {
   if (const QIcon icon = WindowIcon(kAnatomyWindowIcon); !icon.isNull()) setWindowIcon(icon);
   graphics::PictureSlot slot;
   std::optional<std::filesystem::path> folder = pictureFolder_;
   if (!folder && SharedGraphics::Current() != nullptr) folder = SharedGraphics::Current()->ImageFolder();
-  const bool loaded = graphics::LoadBitmapFile(folder, anatomy::kAnatomyPictureFile, slot) != 0;
-  if (loaded) {
+  anatomy::PictureLoad load;
+  load.loaded = graphics::LoadBitmapFile(folder, anatomy::kAnatomyPictureFile, slot) != 0;
+  if (load.loaded) {
     QImage image = ToQImage(slot.image);
     if (!image.isNull()) picture_ = std::move(image);
   }
-  const anatomy::CreationMessages messages = state_.Create(loaded, !picture_.isNull());
-  for (int i = 0; i < messages.count; ++i) Warn(messages.texts[static_cast<std::size_t>(i)]);
-  resize(state_.WindowWidth(), state_.WindowHeight());
+  load.available = !picture_.isNull();
+  return load;
 }
 
 void CAnatomy::PlaceAt(int x, int y) {
   move(x, y);
 }
 
-void CAnatomy::Show(bool show) {
-  Act(state_.SetShown(show));
+void CAnatomy::ShowWindow(bool show) {
   if (show) {
     ShowWithoutActivating(*this);
   } else {
     hide();
   }
-}
-
-void CAnatomy::RefreshPicture(bool fullRedraw) {
-  Act(state_.RefreshPicture(fullRedraw));
-}
-
-void CAnatomy::PostRequest(int request, int value) {
-  state_.PostRequest(request, value);
-}
-
-void CAnatomy::DepthStepped(int direction) {
-  Act(state_.DepthStepped(direction));
-}
-
-void CAnatomy::RefreshInstrumentOnAnatomyChange() {
-  if (!state_.RefreshInstrumentOnAnatomyChange()) return;
-  // A frozen spectrum is recomputed for the new anatomy; the texts follow.
-  doppler::InstrumentEvents events;
-  events.redraw = doppler::redraw::kTexts | doppler::redraw::kRecomputeFrozen;
-  context_.ReportInstrumentEvents(events);
-}
-
-std::string CAnatomy::TakeAnimationRequest() {
-  const anatomy::ProcessResult result = state_.ProcessRequests();
-  Act(result.actions);
-  return std::string(result.animation.View());
-}
-
-void CAnatomy::SetOverlayFlag(int flag) {
-  Act(state_.SetOverlayFlag(flag));
-}
-
-void CAnatomy::CompressCarotid(int side, int mode) {
-  Act(state_.CompressCarotid(side, mode));
-}
-
-void CAnatomy::SetProbePosition(int position) {
-  Act(state_.SetProbePosition(position));
-}
-
-void CAnatomy::HighlightSegment(int code, int value) {
-  Act(state_.HighlightSegment(code, value));
-}
-
-void CAnatomy::ResetSelections() {
-  Act(state_.ResetSelections());
-}
-
-void CAnatomy::HidePathologyPictures(bool hide) {
-  Act(state_.HidePathologyPictures(hide));
-}
-
-void CAnatomy::TogglePathologyList() {
-  Act(state_.TogglePathologyList());
-}
-
-void CAnatomy::ToggleArteryLabels() {
-  Act(state_.ToggleArteryLabels());
-}
-
-void CAnatomy::Destroy() {
-  state_.Close();
-  hide();
 }
 
 bool CAnatomy::AskYesNo(std::string_view caption, std::string_view text) {
@@ -603,7 +537,7 @@ bool CAnatomy::AskYesNo(std::string_view caption, std::string_view text) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
-void CAnatomy::Warn(std::string_view text) {
+void CAnatomy::ShowMessage(std::string_view text) {
   if (boxes_ != nullptr) {
     boxes_->Warning(this, QString(), ToQString(text));
   } else {
@@ -611,8 +545,8 @@ void CAnatomy::Warn(std::string_view text) {
   }
 }
 
-void CAnatomy::Act(const DisplayActions& actions) {
-  if (actions.refit) resize(state_.WindowWidth(), state_.WindowHeight());
+void CAnatomy::Repaint(const DisplayActions& actions) {
+  if (actions.refit) resize(State().WindowWidth(), State().WindowHeight());
   if (actions.repaint || actions.redrawProbe || actions.refreshControls) {
     update();
   } else {
@@ -620,27 +554,16 @@ void CAnatomy::Act(const DisplayActions& actions) {
     if (actions.redrawList) update(OptionListArea());
     if (actions.redrawHint) update(HintArea());
   }
-  // The requests that hide or show the display mark it so for the panel
-  // manager too: the menu's check marks and the toolbar toggle follow, and
-  // showing it takes the 3D window's place.
-  if (actions.show) {
-    if (!context_.panelState.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, true);
-    ShowWithoutActivating(*this);
-  }
-  if (actions.hide) {
-    if (context_.panelState.flags.anatomy) sim::SetPanelVisible(context_, sim::Panel::kAnatomy, false);
-    hide();
-  }
 }
 
 double CAnatomy::Scale() const {
-  return state_.SizePercentSetting() / 100.0;
+  return State().SizePercentSetting() / 100.0;
 }
 
 QRect CAnatomy::OptionListArea() const {
-  const anatomy::OptionListState& list = state_.OptionList();
+  const anatomy::OptionListState& list = State().OptionList();
   if (!list.open) return {};
-  const anatomy::PictureRect r = state_.OptionListRect();
+  const anatomy::PictureRect r = State().OptionListRect();
   const double s = Scale();
   // The border's pen reaches a pixel past the rectangle.
   const double margin = std::ceil(s);
@@ -657,12 +580,43 @@ QRect CAnatomy::HintArea() const {
 // [SECTION] Painting
 
 void CAnatomy::paintEvent(QPaintEvent* event) {
-  if (!state_.BeginRepaint()) return;
+  if (!panel_.BeginRepaint()) return;
+  const anatomy::AnatomyDisplayState& state = State();
   QPainter p(this);
   const double scale = Scale();
   const QRectF pictureRect(anatomy::kPictureLeft, anatomy::kPictureTop, anatomy::kPictureWidth * scale,
                            anatomy::kPictureHeight * scale);
-  // The margins around the picture; the picture covers the rest.
+  DrawPicture(p, pictureRect);
+  if (event->rect().intersects(HintArea())) DrawHint(p);
+
+  // What this paint has to cover, in picture pixels: a hover in the option
+  // list, for one, redraws only the list and what lies beneath it.
+  const QRectF dirty = QRectF((event->rect().x() - anatomy::kPictureLeft) / scale,
+                              (event->rect().y() - anatomy::kPictureTop) / scale,
+                              event->rect().width() / scale, event->rect().height() / scale)
+                           .adjusted(-1, -1, 1, 1);
+
+  p.save();
+  p.setClipRect(pictureRect);
+  p.translate(anatomy::kPictureLeft, anatomy::kPictureTop);
+  p.scale(scale, scale);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  if (state.HighlightedArtery() >= 0 && ArteryBounds(state.HighlightedArtery()).intersects(dirty)) {
+    DrawHighlight(p, state.HighlightedArtery());
+  }
+  if (state.PathologyPicturesShown()) DrawPathology(p, state, picture_, dirty);
+  DrawCompressionButtons(p, dirty);
+  DrawArteryLabels(p, dirty);
+  DrawPathologyList(p, dirty);
+  DrawProbe(p, dirty);
+  DrawOptionList(p);
+  p.restore();
+  panel_.EndRepaint();
+}
+
+// The window's margins and the picture over the rest, in window pixels.
+void CAnatomy::DrawPicture(QPainter& p, const QRectF& pictureRect) {
   const QRect inner = pictureRect.toAlignedRect();
   for (const QRect& margin : QRegion(rect()).subtracted(inner)) p.fillRect(margin, kWindowBackground);
   if (picture_.isNull()) {
@@ -673,42 +627,25 @@ void CAnatomy::paintEvent(QPaintEvent* event) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(pictureRect, picture_);
   }
+}
 
-  // The hint line above the picture, in window pixels.
-  if (event->rect().intersects(HintArea()) && !state_.Hint().empty()) {
-    p.setPen(Qt::black);
-    p.setFont(PictureFont(11));
-    p.drawText(QRectF(4, 0, width() - 8, anatomy::kPictureTop), Qt::AlignLeft | Qt::AlignVCenter,
-               ToQString(state_.Hint()));
-  }
+// The hint line above the picture, in window pixels.
+void CAnatomy::DrawHint(QPainter& p) {
+  if (State().Hint().empty()) return;
+  p.setPen(Qt::black);
+  p.setFont(PictureFont(11));
+  p.drawText(QRectF(4, 0, width() - 8, anatomy::kPictureTop), Qt::AlignLeft | Qt::AlignVCenter,
+             ToQString(State().Hint()));
+}
 
-  // What this paint has to cover, in picture pixels: a hover in the option
-  // list, for one, redraws only the list and what lies beneath it.
-  const QRectF dirty = QRectF((event->rect().x() - anatomy::kPictureLeft) / scale,
-                              (event->rect().y() - anatomy::kPictureTop) / scale,
-                              event->rect().width() / scale, event->rect().height() / scale)
-                           .adjusted(-1, -1, 1, 1);
-  const auto touches = [&dirty](const QRectF& r) { return r.intersects(dirty); };
-
-  p.save();
-  p.setClipRect(pictureRect);
-  p.translate(anatomy::kPictureLeft, anatomy::kPictureTop);
-  p.scale(scale, scale);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-
-  if (state_.HighlightedArtery() >= 0 && touches(ArteryBounds(state_.HighlightedArtery()))) {
-    DrawHighlight(p, state_.HighlightedArtery());
-  }
-  if (state_.PathologyPicturesShown()) DrawPathology(p, state_, picture_, dirty);
-
-  // Compression buttons, each joined to the place it presses.
+// Compression buttons, each joined to the place it presses.
+void CAnatomy::DrawCompressionButtons(QPainter& p, const QRectF& dirty) {
   for (int side = 0; side < 2; ++side) {
     const anatomy::PictureRect b = anatomy::CompressionButton(side);
     const QRectF r(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
-    const bool pressed = state_.Compressed(side);
+    const bool pressed = State().Compressed(side);
     const PicturePoint site = anatomy::CompressionSite(side);
-    if (!touches(r.united(QRectF(site.x, site.y, 1, 1)).adjusted(-2, -2, 2, 2))) continue;
+    if (!r.united(QRectF(site.x, site.y, 1, 1)).adjusted(-2, -2, 2, 2).intersects(dirty)) continue;
     p.setPen(QPen(QColor(90, 90, 90), 0.8, Qt::DashLine));
     p.drawLine(r.center(), QPointF(site.x, site.y));
     p.setPen(QPen(pressed ? QColor(60, 60, 60) : QColor(255, 255, 255), 1.0));
@@ -723,54 +660,62 @@ void CAnatomy::paintEvent(QPaintEvent* event) {
     p.drawText(r.translated(pressed ? 1 : 0, pressed ? 1 : 0), Qt::AlignCenter,
                side == 0 ? QStringLiteral("CCA\nL") : QStringLiteral("CCA\nR"));
   }
+}
 
-  if (state_.ArteryLabelsShown()) {
-    p.setFont(PictureFont(7, true));
-    const auto labels = anatomy::ArteryLabels();
-    const auto positions = state_.LabelPositions();
-    for (std::size_t i = 0; i < labels.size() && i < positions.size(); ++i) {
-      const QString text = ToQString(labels[i].text);
-      const QRectF box(positions[i].x - 20, positions[i].y - 5, 40, 10);
-      if (!touches(box)) continue;
-      p.setPen(Qt::white);
-      p.drawText(box, Qt::AlignCenter, text);
-    }
+void CAnatomy::DrawArteryLabels(QPainter& p, const QRectF& dirty) {
+  if (!State().ArteryLabelsShown()) return;
+  p.setFont(PictureFont(7, true));
+  const auto labels = anatomy::ArteryLabels();
+  const auto positions = State().LabelPositions();
+  for (std::size_t i = 0; i < labels.size() && i < positions.size(); ++i) {
+    const QString text = ToQString(labels[i].text);
+    const QRectF box(positions[i].x - 20, positions[i].y - 5, 40, 10);
+    if (!box.intersects(dirty)) continue;
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, text);
   }
+}
 
-  // The list names the pathology: hidden with the pathology pictures. Its
-  // box is as tall as its rows, at most one per artery.
+// The list names the pathology: hidden with the pathology pictures. Its box
+// is as tall as its rows, at most one per artery.
+void CAnatomy::DrawPathologyList(QPainter& p, const QRectF& dirty) {
+  const anatomy::AnatomyDisplayState& state = State();
   const double listLine = 8.0;
   const double listHeight = anatomy::kDisplayArteryCount * listLine + 4;
-  if (state_.PathologyListShown() && state_.PathologyPicturesShown() &&
-      touches(QRectF(2, anatomy::kPictureHeight - 8 - listHeight, 92, listHeight))) {
-    QStringList rows;
-    for (const int code : anatomy::kDisplayArteryCodes) {
-      const ArteryKind kind = *anatomy::ArteryKindOfCode(code);
-      const int cls = state_.PathologyClass(code);
-      if (cls < 0 || cls == NormalClass(kind)) continue;
-      rows << ToQString(ArteryName(code)) + QStringLiteral(": ") +
-                  ToQString(anatomy::OptionListOf(kind).labels[static_cast<std::size_t>(cls)]).trimmed();
-    }
-    if (rows.isEmpty()) rows << QStringLiteral("No Pathology");
-    // In the bottom left corner, over a pale box so that it reads over the arteries.
-    const double line = listLine;
-    const QRectF box(2, anatomy::kPictureHeight - 4 - rows.size() * line - 4, 92, rows.size() * line + 4);
-    p.setPen(QPen(QColor(120, 120, 120), 0.5));
-    p.setBrush(QColor(255, 255, 240, 225));
-    p.drawRect(box);
-    p.setFont(PictureFont(7));
-    p.setPen(Qt::black);
-    for (int k = 0; k < rows.size(); ++k) {
-      p.drawText(QRectF(box.left() + 2, box.top() + 2 + k * line, box.width() - 4, line),
-                 Qt::AlignLeft | Qt::AlignVCenter, rows[k]);
-    }
+  if (!state.PathologyListShown() || !state.PathologyPicturesShown() ||
+      !QRectF(2, anatomy::kPictureHeight - 8 - listHeight, 92, listHeight).intersects(dirty)) {
+    return;
   }
+  QStringList rows;
+  for (const int code : anatomy::kDisplayArteryCodes) {
+    const ArteryKind kind = *anatomy::ArteryKindOfCode(code);
+    const int cls = state.PathologyClass(code);
+    if (cls < 0 || cls == NormalClass(kind)) continue;
+    rows << ToQString(ArteryName(code)) + QStringLiteral(": ") +
+                ToQString(anatomy::OptionListOf(kind).labels[static_cast<std::size_t>(cls)]).trimmed();
+  }
+  if (rows.isEmpty()) rows << QStringLiteral("No Pathology");
+  // In the bottom left corner, over a pale box so that it reads over the arteries.
+  const double line = listLine;
+  const QRectF box(2, anatomy::kPictureHeight - 4 - rows.size() * line - 4, 92, rows.size() * line + 4);
+  p.setPen(QPen(QColor(120, 120, 120), 0.5));
+  p.setBrush(QColor(255, 255, 240, 225));
+  p.drawRect(box);
+  p.setFont(PictureFont(7));
+  p.setPen(Qt::black);
+  for (int k = 0; k < rows.size(); ++k) {
+    p.drawText(QRectF(box.left() + 2, box.top() + 2 + k * line, box.width() - 4, line),
+               Qt::AlignLeft | Qt::AlignVCenter, rows[k]);
+  }
+}
 
-  // Probe, the beam (the angle demonstration's, or a plain line to the
-  // picked point), then the sample-volume marker.
-  const PicturePoint probe = anatomy::ProbePositionPoint(state_.ProbePosition());
-  const anatomy::InsonationBeam beam = state_.Beam();
-  const PicturePoint m = state_.Marker();
+// Probe, the beam (the angle demonstration's, or a plain line to the picked
+// point), then the sample-volume marker.
+void CAnatomy::DrawProbe(QPainter& p, const QRectF& dirty) {
+  const anatomy::AnatomyDisplayState& state = State();
+  const PicturePoint probe = anatomy::ProbePositionPoint(state.ProbePosition());
+  const anatomy::InsonationBeam beam = state.Beam();
+  const PicturePoint m = state.Marker();
   // The beam's angle plate stays within this of the sample volume.
   constexpr double kBeamReach = 45.0;
   QRectF probeArea = QRectF(QPointF(probe.x, probe.y), QPointF(m.x, m.y)).normalized();
@@ -781,61 +726,57 @@ void CAnatomy::paintEvent(QPaintEvent* event) {
                     .united(QRectF(m.x - r, m.y - r, 2 * r, 2 * r));
   }
   probeArea.adjust(-kBeamReach, -kBeamReach, kBeamReach, kBeamReach);
-  if (touches(probeArea)) {
-    if (beam.shown) {
-      DrawBeam(p, beam);
-    } else if (state_.SelectedPoint() >= 0) {
-      p.setPen(QPen(QColor(255, 210, 0), 0.8, Qt::DashLine));
-      p.drawLine(QPointF(probe.x, probe.y), QPointF(m.x, m.y));
-    }
-    p.setPen(QPen(Qt::black, 1.0));
-    p.setBrush(QColor(255, 210, 0));
-    p.drawEllipse(QPointF(probe.x, probe.y), 4.5, 4.5);
-    if (beam.shown || state_.SelectedPoint() >= 0) {
-      p.setPen(QPen(QColor(0, 140, 0), 1.4));
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(QRectF(m.x - 2.5, m.y - 2.5, 5, 5));
-    }
+  if (!probeArea.intersects(dirty)) return;
+  if (beam.shown) {
+    DrawBeam(p, beam);
+  } else if (state.SelectedPoint() >= 0) {
+    p.setPen(QPen(QColor(255, 210, 0), 0.8, Qt::DashLine));
+    p.drawLine(QPointF(probe.x, probe.y), QPointF(m.x, m.y));
   }
+  p.setPen(QPen(Qt::black, 1.0));
+  p.setBrush(QColor(255, 210, 0));
+  p.drawEllipse(QPointF(probe.x, probe.y), 4.5, 4.5);
+  if (beam.shown || state.SelectedPoint() >= 0) {
+    p.setPen(QPen(QColor(0, 140, 0), 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(m.x - 2.5, m.y - 2.5, 5, 5));
+  }
+}
 
-  // The open option list: heading, rows, hover and the current option.
-  const anatomy::OptionListState& list = state_.OptionList();
-  if (list.open) {
-    const anatomy::OptionListTable& table =
-        anatomy::OptionListOf(*anatomy::ArteryKindOfCode(list.arteryCode));
-    const anatomy::PictureRect r = state_.OptionListRect();
-    const double w = r.right - r.left + 1;
-    const double h = list.rowHeight;
-    p.setPen(QPen(Qt::black, 1.0));
-    p.setBrush(QColor(255, 255, 225));
-    p.drawRect(QRectF(r.left, r.top, w, r.bottom - r.top + 1));
-    p.fillRect(QRectF(r.left, r.top, w, h), QColor(0, 0, 128));
-    p.setFont(PictureFont(std::min(10.0, h * 0.45), true));
-    p.setPen(Qt::white);
-    p.drawText(QRectF(r.left + 2, r.top, w - 4, h), Qt::AlignLeft | Qt::AlignVCenter,
-               ToQString(table.heading));
-    p.setFont(PictureFont(std::min(10.0, h * 0.42)));
-    for (int k = 0; k < list.optionCount; ++k) {
-      const QRectF row(r.left, r.top + (k + 1) * h, w, h);
-      if (k == list.hovered) p.fillRect(row.adjusted(1, 0, -1, 0), QColor(170, 200, 255));
-      const bool current = k == list.current;
-      p.setPen(current ? kCurrentOptionColour : Qt::black);
-      QFont f = p.font();
-      f.setBold(current);
-      p.setFont(f);
-      p.drawText(row.adjusted(10, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                 ToQString(table.labels[static_cast<std::size_t>(k)]));
-      if (current) {
-        p.setBrush(kCurrentOptionColour);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(r.left + 5, row.center().y()), 2, 2);
-      }
-      p.setPen(QPen(QColor(180, 180, 160), 0.5));
-      p.drawLine(row.topLeft(), row.topRight());
+// The open option list: heading, rows, hover and the current option.
+void CAnatomy::DrawOptionList(QPainter& p) {
+  const anatomy::OptionListState& list = State().OptionList();
+  if (!list.open) return;
+  const anatomy::OptionListTable& table = anatomy::OptionListOf(*anatomy::ArteryKindOfCode(list.arteryCode));
+  const anatomy::PictureRect r = State().OptionListRect();
+  const double w = r.right - r.left + 1;
+  const double h = list.rowHeight;
+  p.setPen(QPen(Qt::black, 1.0));
+  p.setBrush(QColor(255, 255, 225));
+  p.drawRect(QRectF(r.left, r.top, w, r.bottom - r.top + 1));
+  p.fillRect(QRectF(r.left, r.top, w, h), QColor(0, 0, 128));
+  p.setFont(PictureFont(std::min(10.0, h * 0.45), true));
+  p.setPen(Qt::white);
+  p.drawText(QRectF(r.left + 2, r.top, w - 4, h), Qt::AlignLeft | Qt::AlignVCenter, ToQString(table.heading));
+  p.setFont(PictureFont(std::min(10.0, h * 0.42)));
+  for (int k = 0; k < list.optionCount; ++k) {
+    const QRectF row(r.left, r.top + (k + 1) * h, w, h);
+    if (k == list.hovered) p.fillRect(row.adjusted(1, 0, -1, 0), QColor(170, 200, 255));
+    const bool current = k == list.current;
+    p.setPen(current ? kCurrentOptionColour : Qt::black);
+    QFont f = p.font();
+    f.setBold(current);
+    p.setFont(f);
+    p.drawText(row.adjusted(10, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+               ToQString(table.labels[static_cast<std::size_t>(k)]));
+    if (current) {
+      p.setBrush(kCurrentOptionColour);
+      p.setPen(Qt::NoPen);
+      p.drawEllipse(QPointF(r.left + 5, row.center().y()), 2, 2);
     }
+    p.setPen(QPen(QColor(180, 180, 160), 0.5));
+    p.drawLine(row.topLeft(), row.topRight());
   }
-  p.restore();
-  state_.EndRepaint();
 }
 
 // [SECTION] Events
@@ -843,21 +784,19 @@ void CAnatomy::paintEvent(QPaintEvent* event) {
 void CAnatomy::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (event->button() == Qt::RightButton) {
-    Act(state_.RightClick(at.x(), at.y()));
+    panel_.RightClick(at.x(), at.y());
   } else if (event->button() == Qt::LeftButton) {
-    Act(state_.LeftClick(at.x(), at.y(), context_.panelState.insonationWindowShown));
+    panel_.LeftClick(at.x(), at.y());
   }
 }
 
 void CAnatomy::mouseMoveEvent(QMouseEvent* event) {
-  context_.hoverPanel = sim::hover::kAnatomyDisplay;
   const QPoint at = event->position().toPoint();
-  Act(state_.MouseMove(at.x(), at.y()));
+  panel_.MouseMove(at.x(), at.y());
 }
 
 void CAnatomy::closeEvent(QCloseEvent* event) {
-  state_.Close();
-  sim::SetPanelVisible(context_, sim::Panel::kAnatomy, false);
+  panel_.WindowClosed();
   event->accept();
 }
 

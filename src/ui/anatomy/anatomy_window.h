@@ -1,11 +1,13 @@
 #pragma once
 
-// CAnatomy: the anatomy and pathology display. It paints the Circle of
-// Willis picture and, over it, what the engine's AnatomyDisplayState holds
-// (pathology drawings, the pathology list, artery labels, probe and
-// sample-volume markers, the compression buttons, the open option list and
-// the hint line), forwards the mouse to the state and carries out the
-// DisplayActions each state operation returns.
+// CAnatomy: the anatomy and pathology display's window. A view over the
+// engine's AnatomyDisplayPanel: it paints the Circle of Willis picture and,
+// over it, what the panel's AnatomyDisplayState holds (pathology drawings,
+// the pathology list, artery labels, probe and sample-volume markers, the
+// compression buttons, the open option list and the hint line), forwards the
+// mouse to the panel, and is the panel's host: it asks the malpractice
+// questions, loads the picture, places, shows and repaints the window when
+// told.
 
 #include <QImage>
 #include <QWidget>
@@ -15,19 +17,18 @@
 #include <string>
 
 #include "anatomy/anatomy_display.h"
-#include "sim/panel_interfaces.h"
+#include "anatomy/anatomy_display_panel.h"
 
-namespace sonavi::sim {
-class CSimContext;
-}
+class QPainter;
 
 namespace sonavi::ui {
 
 class MessageBoxes;
 
-class CAnatomy : public QWidget, public sim::AnatomyDisplay, private anatomy::YesNoQuestions {
+class CAnatomy : public QWidget, private anatomy::AnatomyDisplayHost {
  public:
-  explicit CAnatomy(sim::CSimContext& context, QWidget* parent = nullptr);
+  // Becomes the panel's host until it is destroyed.
+  explicit CAnatomy(anatomy::AnatomyDisplayPanel& panel, QWidget* parent = nullptr);
   ~CAnatomy() override;
   CAnatomy(const CAnatomy&) = delete;
   CAnatomy& operator=(const CAnatomy&) = delete;
@@ -35,36 +36,12 @@ class CAnatomy : public QWidget, public sim::AnatomyDisplay, private anatomy::Ye
   // The message boxes (the malpractice questions, the picture failures);
   // null: QMessageBox dialogs.
   void SetMessageBoxes(MessageBoxes* boxes) { boxes_ = boxes; }
-  // Where Create looks for the picture; nullopt: the program's image folder.
+  // Where the panel's Create looks for the picture; nullopt: the program's
+  // image folder.
   void SetPictureFolder(std::optional<std::filesystem::path> folder) { pictureFolder_ = std::move(folder); }
 
-  // ---- AnatomyDisplay ----
-  void Create() override;
-  void PlaceAt(int x, int y) override;
-  void Show(bool show) override;
-  bool HasPainted() const override { return state_.HasPainted(); }
-  void RefreshPicture(bool fullRedraw) override;
-  void PostRequest(int request, int value) override;
-  void DepthStepped(int direction) override;
-  void RefreshInstrumentOnAnatomyChange() override;
-  // Runs the display's request processing (once per main step) and hands
-  // back the pending animation request.
-  std::string TakeAnimationRequest() override;
-  void SetOverlayFlag(int flag) override;
-  void CompressCarotid(int side, int mode) override;
-  void SetProbePosition(int position) override;
-  void HighlightSegment(int code, int value) override;
-  void ResetSelections() override;
-  void HidePathologyPictures(bool hide) override;
-  int SizePercent() const override { return state_.SizePercent(); }
-  bool PathologyPicturesShown() const override { return state_.PathologyPicturesShown(); }
-  bool PathologyListShown() const override { return state_.PathologyListShown(); }
-  bool ArteryLabelsShown() const override { return state_.ArteryLabelsShown(); }
-  void TogglePathologyList() override;
-  void ToggleArteryLabels() override;
-  void Destroy() override;
-
-  const anatomy::AnatomyDisplayState& State() const { return state_; }
+  anatomy::AnatomyDisplayPanel& Panel() const { return panel_; }
+  const anatomy::AnatomyDisplayState& State() const { return panel_.State(); }
   bool HasPicture() const { return !picture_.isNull(); }
   // Window pixels: the open option list with its border (what a hover
   // inside it redraws), and the hint line above the picture.
@@ -78,14 +55,28 @@ class CAnatomy : public QWidget, public sim::AnatomyDisplay, private anatomy::Ye
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // ---- AnatomyDisplayHost
   bool AskYesNo(std::string_view caption, std::string_view text) override;
-  void Act(const anatomy::DisplayActions& actions);
+  anatomy::PictureLoad LoadPicture() override;
+  void ShowMessage(std::string_view text) override;
+  void Repaint(const anatomy::DisplayActions& actions) override;
+  void PlaceAt(int x, int y) override;
+  void ShowWindow(bool show) override;
+
   // Window pixels per picture pixel.
   double Scale() const;
-  void Warn(std::string_view text);
 
-  sim::CSimContext& context_;
-  anatomy::AnatomyDisplayState state_;
+  // ---- the pieces of a repaint, in the order they are drawn. Those after
+  // DrawPicture draw in picture pixels and skip what lies outside dirty.
+  void DrawPicture(QPainter& p, const QRectF& pictureRect);
+  void DrawHint(QPainter& p);
+  void DrawCompressionButtons(QPainter& p, const QRectF& dirty);
+  void DrawArteryLabels(QPainter& p, const QRectF& dirty);
+  void DrawPathologyList(QPainter& p, const QRectF& dirty);
+  void DrawProbe(QPainter& p, const QRectF& dirty);
+  void DrawOptionList(QPainter& p);
+
+  anatomy::AnatomyDisplayPanel& panel_;
   MessageBoxes* boxes_ = nullptr;
   std::optional<std::filesystem::path> pictureFolder_;
   QImage picture_;  // z_willis.bmp, 600 x 720

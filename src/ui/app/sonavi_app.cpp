@@ -69,7 +69,8 @@ CSonaviApp::CSonaviApp(AppOptions options)
   timerBar_ = std::make_unique<CWatch>(*context_, frame_.get());
   instrument_ = std::make_unique<CFFT>(*context_);
   specialSettings_ = std::make_unique<CHR>(*context_);
-  anatomy_ = std::make_unique<CAnatomy>(*context_);
+  anatomyPanel_ = std::make_unique<anatomy::AnatomyDisplayPanel>(*context_);
+  anatomy_ = std::make_unique<CAnatomy>(*anatomyPanel_);
   anatomy_->SetMessageBoxes(boxes_);
 
   sim::Panels& panels = context_->panels;
@@ -77,7 +78,7 @@ CSonaviApp::CSonaviApp(AppOptions options)
   panels.instrument = instrument_.get();
   panels.timerBar = timerBar_.get();
   panels.specialSettings = specialSettings_.get();
-  panels.anatomy = anatomy_.get();
+  panels.anatomy = anatomyPanel_.get();
   // The 3D window's geometry runs before its window exists: it reports what
   // the sample volume finds, so the instrument shows the insonated arteries.
   insonation_ = std::make_unique<anatomy::HeadlessInsonationWindow>(false, settings_.get());
@@ -95,6 +96,7 @@ CSonaviApp::~CSonaviApp() {
   frame_->View().ShutDown();
   context_->panels = {};
   anatomy_.reset();
+  anatomyPanel_.reset();
   specialSettings_.reset();
   instrument_.reset();
   timerBar_.reset();

@@ -16,8 +16,9 @@
 #include "app/sonavi_doc.h"
 
 namespace sonavi::anatomy {
+class AnatomyDisplayPanel;
 class HeadlessInsonationWindow;
-}
+}  // namespace sonavi::anatomy
 namespace sonavi::doppler {
 class SoundDeviceFactory;
 }
@@ -92,6 +93,8 @@ class CSonaviApp : public QObject {
   std::unique_ptr<CWatch> timerBar_;
   std::unique_ptr<CFFT> instrument_;
   std::unique_ptr<CHR> specialSettings_;
+  // The display's engine state, and its window over it.
+  std::unique_ptr<anatomy::AnatomyDisplayPanel> anatomyPanel_;
   std::unique_ptr<CAnatomy> anatomy_;
   std::unique_ptr<anatomy::HeadlessInsonationWindow> insonation_;
 };

@@ -118,9 +118,12 @@ class FakeAnatomy : public AnatomyDisplay {
   void Show(bool show) override { log_.Add("anatomy.Show(" + Args(show) + ")"); }
   bool HasPainted() const override { return painted; }
   void RefreshPicture(bool full) override { log_.Add("anatomy.RefreshPicture(" + Args(full) + ")"); }
-  // The value is logged only when it is not 0.
+  // The value is logged only when it is not 0. A size or hide request takes
+  // effect at once.
   void PostRequest(int r, int v) override {
     log_.Add("anatomy.PostRequest(" + (v == 0 ? Args(r) : Args(r, v)) + ")");
+    if (r == 100 || r == 150 || r == 200) size = r;
+    if (r == 1) size = 0;
   }
   void DepthStepped(int d) override { log_.Add("anatomy.DepthStepped(" + Args(d) + ")"); }
   void RefreshInstrumentOnAnatomyChange() override { log_.Add("anatomy.RefreshInstrumentOnAnatomyChange()"); }
@@ -158,11 +161,9 @@ class FakeAnatomy : public AnatomyDisplay {
   void Destroy() override { log_.Add("anatomy.Destroy()"); }
   bool painted = true;
   std::string animationRequest;
-  // What the main window's menu reads (the interface's defaults).
-  int size = 0;
-  bool pictures = false;
-  bool list = false;
-  bool labels = false;
+  // What the main window's menu reads back.
+  int size = 100;
+  bool pictures = true, list = false, labels = false;
 
  private:
   CallLog& log_;

@@ -58,14 +58,18 @@ class AnatomyWindowTest : public ::testing::Test {
     context = std::make_unique<sim::CSimContext>(1920, 1080);
     context->settings = &settings;
     context->panels = fakes.All();
-    window = std::make_unique<CAnatomy>(*context);
+    panel = std::make_unique<anatomy::AnatomyDisplayPanel>(*context);
+    window = std::make_unique<CAnatomy>(*panel);
     window->SetMessageBoxes(&boxes);
     window->SetPictureFolder(withPicture ? Images() : folder.Path() / "none");
-    context->panels.anatomy = window.get();
+    context->panels.anatomy = panel.get();
     context->OnTimerTick();
   }
 
-  void TearDown() override { window.reset(); }
+  void TearDown() override {
+    window.reset();
+    panel.reset();
+  }
 
   std::filesystem::path Images() const { return folder.Path() / "Images"; }
 
@@ -85,6 +89,7 @@ class AnatomyWindowTest : public ::testing::Test {
   sim::testing::FakePanels fakes;
   RecordingBoxes boxes;
   std::unique_ptr<sim::CSimContext> context;
+  std::unique_ptr<anatomy::AnatomyDisplayPanel> panel;
   std::unique_ptr<CAnatomy> window;
 };
 
@@ -95,11 +100,11 @@ TEST_F(AnatomyWindowTest, FirstPaintOpensTheStartGate) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), "Cerebrovascular Anatomy and Pathology");
   for (int i = 0; i < 4; ++i) context->OnTimerTick();
-  EXPECT_FALSE(window->HasPainted());
+  EXPECT_FALSE(panel->HasPainted());
   EXPECT_EQ(context->model->modelCallCount, 0u);
 
   window->grab();
-  EXPECT_TRUE(window->HasPainted());
+  EXPECT_TRUE(panel->HasPainted());
   context->OnTimerTick();
   EXPECT_GT(context->model->modelCallCount, 0u);
 }
@@ -111,11 +116,11 @@ TEST_F(AnatomyWindowTest, MissingPictureShowsBothTextsAndKeepsWorking) {
   EXPECT_EQ(boxes.boxes[1].text, "Bitmap Load Error");
   EXPECT_EQ(boxes.boxes[0].caption, "");
   EXPECT_FALSE(window->HasPicture());
-  window->PostRequest(150, 0);
-  window->TakeAnimationRequest();
+  panel->PostRequest(150, 0);
+  panel->TakeAnimationRequest();
   EXPECT_EQ(window->width(), 455);
   window->grab();
-  EXPECT_TRUE(window->HasPainted());
+  EXPECT_TRUE(panel->HasPainted());
 }
 
 TEST_F(AnatomyWindowTest, MenuChoicePostsToTheModelThroughTheMouse) {
@@ -162,12 +167,12 @@ TEST_F(AnatomyWindowTest, SizeRequestsFitAndShowTheWindow) {
     int width, height;
   };
   for (const Case c : {Case{150, 455, 565}, Case{200, 605, 745}, Case{100, 305, 385}}) {
-    window->Show(false);
-    window->PostRequest(c.request, 0);
-    window->TakeAnimationRequest();
+    panel->Show(false);
+    panel->PostRequest(c.request, 0);
+    panel->TakeAnimationRequest();
     EXPECT_TRUE(window->isVisible()) << c.request;
     EXPECT_EQ(window->size(), QSize(c.width, c.height)) << c.request;
-    EXPECT_EQ(window->SizePercent(), c.request);
+    EXPECT_EQ(panel->SizePercent(), c.request);
   }
 }
 
@@ -175,7 +180,7 @@ TEST_F(AnatomyWindowTest, IcaOcclusionIsDrawnOnTheArtery) {
   Start();
   const QImage healthy = Render();
   context->model->ApplyPathology(18, 100);
-  for (int i = 0; i < 16; ++i) window->TakeAnimationRequest();
+  for (int i = 0; i < 16; ++i) panel->TakeAnimationRequest();
   ASSERT_EQ(window->State().PathologyClass(28), 7);
 
   const auto changedNearIca = [&](const QImage& image) {
@@ -188,41 +193,41 @@ TEST_F(AnatomyWindowTest, IcaOcclusionIsDrawnOnTheArtery) {
     return changed;
   };
   EXPECT_GT(changedNearIca(Render()), 20);
-  window->HidePathologyPictures(true);
+  panel->HidePathologyPictures(true);
   EXPECT_EQ(changedNearIca(Render()), 0);
   // The pathology list would tell what the hidden pictures conceal.
   const QImage hidden = Render();
-  window->TogglePathologyList();
-  ASSERT_TRUE(window->PathologyListShown());
+  panel->TogglePathologyList();
+  ASSERT_TRUE(panel->PathologyListShown());
   EXPECT_EQ(Render(), hidden);
 }
 
 TEST_F(AnatomyWindowTest, HidingAndShowingRequestsMarkThePanelForTheMenu) {
   Start();
   ASSERT_TRUE(context->panelState.flags.anatomy);
-  window->PostRequest(anatomy::kRequestHide, 0);
-  window->TakeAnimationRequest();
+  panel->PostRequest(anatomy::kRequestHide, 0);
+  panel->TakeAnimationRequest();
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(context->panelState.flags.anatomy);
-  EXPECT_EQ(window->SizePercent(), 0);
+  EXPECT_EQ(panel->SizePercent(), 0);
 
   // Shown by a size request while the 3D window is up: it takes its place.
   // (Hiding through the panel manager queued a redraw request before it.)
   context->panelState.insonationWindowShown = true;
-  window->PostRequest(150, 0);
-  window->TakeAnimationRequest();
-  window->TakeAnimationRequest();
+  panel->PostRequest(150, 0);
+  panel->TakeAnimationRequest();
+  panel->TakeAnimationRequest();
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(context->panelState.flags.anatomy);
   EXPECT_FALSE(context->panelState.insonationWindowShown);
-  EXPECT_EQ(window->SizePercent(), 150);
+  EXPECT_EQ(panel->SizePercent(), 150);
 }
 
 TEST_F(AnatomyWindowTest, AngleRequestDrawsTheBeamAndTheResetRemovesIt) {
   Start();
   const QImage before = Render();
-  window->PostRequest(anatomy::kRequestAngle, 60);
-  window->TakeAnimationRequest();
+  panel->PostRequest(anatomy::kRequestAngle, 60);
+  panel->TakeAnimationRequest();
   const anatomy::InsonationBeam beam = window->State().Beam();
   ASSERT_TRUE(beam.shown);
   EXPECT_EQ(beam.degrees, 60);
@@ -245,8 +250,8 @@ TEST_F(AnatomyWindowTest, AngleRequestDrawsTheBeamAndTheResetRemovesIt) {
   EXPECT_GE(core.red(), 245);
   EXPECT_GE(core.green(), 225);
 
-  window->PostRequest(anatomy::kRequestAngleReset, 0);
-  window->TakeAnimationRequest();
+  panel->PostRequest(anatomy::kRequestAngleReset, 0);
+  panel->TakeAnimationRequest();
   EXPECT_FALSE(window->State().Beam().shown);
   EXPECT_EQ(Render(), before);
 }
@@ -297,9 +302,9 @@ TEST_F(AnatomyWindowTest, HoverInsideTheOpenListRedrawsOnlyTheList) {
 TEST_F(AnatomyWindowTest, APartialRepaintMatchesTheFullOne) {
   Start();
   context->model->ApplyPathology(18, 100);
-  for (int i = 0; i < 16; ++i) window->TakeAnimationRequest();
-  window->PostRequest(anatomy::kRequestAngle, 45);
-  window->TakeAnimationRequest();
+  for (int i = 0; i < 16; ++i) panel->TakeAnimationRequest();
+  panel->PostRequest(anatomy::kRequestAngle, 45);
+  panel->TakeAnimationRequest();
   QTest::mouseClick(window.get(), Qt::RightButton, {}, At(194, 40));
   QTest::mouseMove(window.get(),
                    At(30, anatomy::kOptionListTop + 3 * window->State().OptionList().rowHeight));
@@ -332,8 +337,8 @@ TEST_F(AnatomyWindowTest, PictureIsSharpWhereItIsOneToOne) {
     qreal ratio;
   };
   for (const Case c : {Case{100, 2.0}, Case{200, 1.0}}) {
-    window->PostRequest(c.percent, 0);
-    window->TakeAnimationRequest();
+    panel->PostRequest(c.percent, 0);
+    panel->TakeAnimationRequest();
     const QImage image = Render(c.ratio);
     const int deviceScale = static_cast<int>(c.ratio) * c.percent / 100;  // device pixels per picture pixel
     const QPoint origin(static_cast<int>(anatomy::kPictureLeft * c.ratio),

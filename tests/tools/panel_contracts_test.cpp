@@ -1,0 +1,126 @@
+// The panel contracts run against the engine tests' recording stand-ins and
+// against the headless panels sonavi-sim runs with (HeadlessProgram), the
+// program's own 3D window state included. The program's windows run the
+// same contracts in the UI tests.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "anatomy/insonation_window_panel.h"
+#include "engine/sim/fake_panels.h"
+#include "engine/sim/panel_contracts.h"
+#include "headless_panels.h"
+#include "sim/sim_context.h"
+
+namespace sonavi::sim::testing {
+namespace {
+
+// A context whose panels are all stand-ins.
+struct FakeRig {
+  FakeRig() : context(std::make_unique<CSimContext>(1920, 1080)) { context->panels = fakes.All(); }
+  CSimContext& Context() { return *context; }
+  void Settle() {}
+  FakePanels fakes;
+  std::unique_ptr<CSimContext> context;
+};
+
+// sonavi-sim's program.
+struct HeadlessRig {
+  CSimContext& Context() { return *program.context; }
+  void Settle() {}
+  tools::HeadlessProgram program;
+};
+
+// ---- anatomy display
+
+struct FakeAnatomyRig : FakeRig {
+  static constexpr const char* kName = "Fake";
+  AnatomyDisplay& Display() { return fakes.anatomy; }
+  void PickPoint() { fakes.anatomy.animationRequest = " _ani2{*PCA0}"; }
+};
+
+struct HeadlessAnatomyRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
+  AnatomyDisplay& Display() { return program.anatomy.panel; }
+  void PickPoint() {
+    const auto [x, y] = PcaPointClient();
+    program.anatomy.panel.LeftClick(x, y);
+  }
+};
+
+using AnatomyRigs = ::testing::Types<FakeAnatomyRig, HeadlessAnatomyRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, AnatomyDisplayContract, AnatomyRigs, RigNames);
+
+// ---- 3D window
+
+struct FakeInsonationRig : FakeRig {
+  static constexpr const char* kName = "Fake";
+  InsonationWindowPanel& Window() { return fakes.insonation; }
+  void ProduceReport() { fakes.insonation.report = "_arteria_L 1 MCA 100 10 50"; }
+};
+
+struct HeadlessInsonationRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
+  InsonationWindowPanel& Window() { return program.insonation; }
+  // A new depth: the geometry reports what the sample volume finds.
+  void ProduceReport() { program.insonation.ExecuteWindowCommand("dep560_"); }
+};
+
+// The program's own: its geometry runs without a window of its own.
+struct ProgramInsonationRig : FakeRig {
+  static constexpr const char* kName = "Program";
+  ProgramInsonationRig() { context->panels.insonation = &window; }
+  InsonationWindowPanel& Window() { return window; }
+  void ProduceReport() { window.ExecuteWindowCommand("dep560_"); }
+  anatomy::HeadlessInsonationWindow window{false};
+};
+
+using InsonationRigs = ::testing::Types<FakeInsonationRig, HeadlessInsonationRig, ProgramInsonationRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, InsonationWindowContract, InsonationRigs, RigNames);
+
+// ---- instrument window
+
+struct FakeInstrumentRig : FakeRig {
+  static constexpr const char* kName = "Fake";
+  InstrumentWindow& Window() { return fakes.instrument; }
+};
+
+struct HeadlessInstrumentRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
+  InstrumentWindow& Window() { return program.instrument; }
+};
+
+using InstrumentRigs = ::testing::Types<FakeInstrumentRig, HeadlessInstrumentRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, InstrumentWindowContract, InstrumentRigs, RigNames);
+
+// ---- view host
+
+struct FakeViewRig : FakeRig {
+  static constexpr const char* kName = "Fake";
+  ViewHost& View() { return fakes.view; }
+  bool Answer(bool yes) {
+    fakes.view.answerYes = yes;
+    return true;
+  }
+  int Warnings() const {
+    int n = 0;
+    for (const std::string& e : fakes.log.entries) n += e.starts_with("view.ShowWarning(") ? 1 : 0;
+    return n;
+  }
+};
+
+struct HeadlessViewRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
+  ViewHost& View() { return program.view; }
+  // Nobody answers: always No.
+  bool Answer(bool yes) { return !yes; }
+  int Warnings() const { return static_cast<int>(program.view.messages.size()); }
+};
+
+using ViewRigs = ::testing::Types<FakeViewRig, HeadlessViewRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, ViewHostContract, ViewRigs, RigNames);
+
+}  // namespace
+}  // namespace sonavi::sim::testing

@@ -1,0 +1,136 @@
+// The panel contracts run against the program's windows: the anatomy
+// display (CAnatomy over its engine panel), the instrument window (CFFT) and
+// the main view (CSonaviView). The 3D window has no window of its own yet;
+// the program runs its geometry headless, which the engine's run of the
+// contracts covers.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+#include "anatomy/anatomy_display_panel.h"
+#include "anatomy/anatomy_window.h"
+#include "app/sonavi_view.h"
+#include "doppler/instrument_window.h"
+#include "doppler/special_settings_window.h"
+#include "engine/sim/fake_panels.h"
+#include "engine/sim/panel_contracts.h"
+#include "sim/sim_context.h"
+#include "ui/app/app_fixture.h"
+
+namespace sonavi::sim::testing {
+namespace {
+
+// The 3D window has no window of its own: the program runs the headless
+// geometry, whose contract the engine tests run.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(InsonationWindowContract);
+
+using ui::testing::RecordingBoxes;
+using ui::testing::TempFolder;
+
+class NoSettings : public SettingsStore {
+ public:
+  void ReadInt(std::string_view, int&) const override {}
+  void WriteInt(std::string_view, int) override {}
+};
+
+// A context whose panels are stand-ins but for the window under test.
+struct QtRig {
+  QtRig() : context(std::make_unique<CSimContext>(1920, 1080)) {
+    context->settings = &settings;
+    context->panels = fakes.All();
+  }
+  CSimContext& Context() { return *context; }
+  void Settle() { QApplication::processEvents(); }
+  NoSettings settings;
+  FakePanels fakes;
+  RecordingBoxes boxes;
+  std::unique_ptr<CSimContext> context;
+};
+
+struct QtAnatomyRig : QtRig {
+  static constexpr const char* kName = "Qt";
+  QtAnatomyRig() {
+    std::filesystem::create_directories(folder.Path() / "Images");
+    ui::testing::WritePicture(folder.Path() / "Images" / "z_willis.bmp", 2 * anatomy::kPictureWidth,
+                              2 * anatomy::kPictureHeight, qRgb(120, 90, 90));
+    window.SetMessageBoxes(&boxes);
+    window.SetPictureFolder(folder.Path() / "Images");
+    context->panels.anatomy = &panel;
+  }
+  AnatomyDisplay& Display() { return panel; }
+  // What a screen would paint now.
+  void Settle() {
+    QApplication::processEvents();
+    window.grab();
+  }
+  void PickPoint() {
+    const auto [x, y] = PcaPointClient();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(x, y));
+  }
+  TempFolder folder;
+  anatomy::AnatomyDisplayPanel panel{*context};
+  ui::CAnatomy window{panel};
+};
+
+using AnatomyRigs = ::testing::Types<QtAnatomyRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, AnatomyDisplayContract, AnatomyRigs, RigNames);
+
+struct QtInstrumentRig : QtRig {
+  static constexpr const char* kName = "Qt";
+  QtInstrumentRig() {
+    context->panels.instrument = &window;
+    context->panels.specialSettings = &special;
+  }
+  InstrumentWindow& Window() { return window; }
+  ui::CFFT window{*context};
+  ui::CHR special{*context};
+};
+
+using InstrumentRigs = ::testing::Types<QtInstrumentRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, InstrumentWindowContract, InstrumentRigs, RigNames);
+
+// The program's main view, in the program made as it starts; the panels
+// around it are stand-ins.
+struct QtViewRig {
+  static constexpr const char* kName = "Qt";
+  QtViewRig() {
+    std::filesystem::create_directories(folder.Path() / "Images");
+    ui::AppOptions options;
+    options.soundDevices = &sound;
+    options.boxes = &boxes;
+    options.screenSize = QSize(1024, 768);
+    options.settingsFile = folder.Path() / "Sonavi.ini";
+    options.imageFolder = folder.Path() / "Images";
+    options.iconFolder = folder.Path() / "icons";
+    app = std::make_unique<ui::CSonaviApp>(options);
+    Panels panels = fakes.All();
+    panels.view = &app->View();
+    app->Context().panels = panels;
+  }
+  CSimContext& Context() { return app->Context(); }
+  ViewHost& View() { return app->View(); }
+  bool Answer(bool yes) {
+    boxes.yes = yes;
+    return true;
+  }
+  int Warnings() const {
+    int n = 0;
+    for (const RecordingBoxes::Box& b : boxes.boxes) n += b.kind == "warning" ? 1 : 0;
+    return n;
+  }
+  TempFolder folder;
+  doppler::ManualSoundDeviceFactory sound;
+  RecordingBoxes boxes;
+  FakePanels fakes;
+  std::unique_ptr<ui::CSonaviApp> app;
+};
+
+using ViewRigs = ::testing::Types<QtViewRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, ViewHostContract, ViewRigs, RigNames);
+
+}  // namespace
+}  // namespace sonavi::sim::testing
