@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,26 @@ TEST(PhysiologyScenarios, RaisedIcpSetPointRaisesIcpAndPulsatility) {
   EXPECT_GT(Stat(raised, "icp").mean, Stat(rest, "icp").mean + 15.0);
   auto pulsatility = [](const QuantityStats& v) { return (v.max - v.min) / v.mean; };
   EXPECT_GT(pulsatility(Stat(raised, "v34")), 1.15 * pulsatility(Stat(rest, "v34")));
+}
+
+// Without the Doppler chain the model runs the same physiology (the shared
+// random numbers differ, so the traces agree only in their statistics), the
+// commands still act, and nothing of the instrument is measured.
+TEST(PhysiologyScenarios, ModelOnlyRunsTheSamePhysiologyWithoutTheInstrument) {
+  for (const std::string command : {"", "@_hem1{sahml50}"}) {
+    std::vector<std::string> args = {"--patient", "3", "--seconds", "60", "--trace", "abp,v34,q12"};
+    if (!command.empty()) args.insert(args.end(), {"--at", "20", command});
+    const ScenarioSummary full = RunArguments(args);
+    args.push_back("--model-only");
+    const ScenarioSummary alone = RunArguments(args);
+    SCOPED_TRACE(command);
+    for (const char* q : {"abp", "v34", "q12"}) {
+      EXPECT_NEAR(Stat(alone, q).mean, Stat(full, q).mean, 0.03 * std::abs(Stat(full, q).mean)) << q;
+    }
+    EXPECT_NEAR(alone.beatCount, full.beatCount, 1);
+    EXPECT_TRUE(std::isnan(alone.envelope.mean));
+    EXPECT_TRUE(std::isnan(alone.digits.mean));
+  }
 }
 
 }  // namespace

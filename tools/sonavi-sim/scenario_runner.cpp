@@ -202,6 +202,8 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
                               : options.envelopeFile) = v;
     } else if (arg == "--summary") {
       options.summary = true;
+    } else if (arg == "--model-only") {
+      options.modelOnly = true;
     } else {
       error = "unknown argument '" + arg + "'";
       return std::nullopt;
@@ -324,11 +326,20 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     }
     const std::uint32_t before = model.modelCallCount;
     instrument.batches = 0;
-    context->OnTimerTick();
+    if (options.modelOnly) {
+      // The model alone: the context's speed-up mode produces no Doppler
+      // samples, spectra or sound, and one main step is 24 calls (0.24 s),
+      // so the commands land on the first step boundary at or after their time.
+      context->SetSpeedUp(true);
+      context->RunMainStep();
+    } else {
+      context->OnTimerTick();
+    }
     envelope.RecordMainStep(*context->spectralDisplay, context->instrument, before, model.modelCallCount,
                             8 * instrument.batches);
     // 80 ms of the sound card's clock.
-    if (buffer != nullptr && sound.buffer() == buffer) buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
+    if (!options.modelOnly && buffer != nullptr && sound.buffer() == buffer)
+      buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
     // A run whose model stands still (it should not) must still end.
     idleTicks = calls == lastCalls ? idleTicks + 1 : 0;
     lastCalls = calls;

@@ -56,6 +56,7 @@ struct RunOptions {
   std::string audioFile;        // the Doppler stereo stream as played, 16-bit WAV
   std::string envelopeFile;     // one row per spectral column
   bool summary = false;
+  bool modelOnly = false;  // no Doppler chain: the model and its commands only
   double window = 10.0;
 };
 

@@ -149,6 +149,7 @@ float VelocityEnvelope::EstimateEnvelope(const SpectralArray& codes, const Doppl
   velocitySum_ += velocity;
   velocityMax_ = std::max(velocityMax_, velocity);
   velocityMin_ = std::min(velocityMin_, velocity);
+  velocityHighest_ = std::max(velocityHighest_, velocity);
   return estimate;
 }
 
@@ -173,9 +174,18 @@ BeatDigits VelocityEnvelope::ShowBeatDigits(const SpecialSettings& special, int 
   if (columnCount_ > 0.99f) {
     digits.hasMean = true;
     digits.mean = velocitySum_ / columnCount_;
-    if (std::abs(velocityMax_) > 5.0f && std::abs(digits.mean) > 1.0f) {
-      digits.pulsatility = (velocityMax_ - velocityMin_) / digits.mean;
-      digits.resistance = (velocityMax_ - velocityMin_) / velocityMax_;
+    // Flow shown below the baseline (the "Away" setting, or the stronger
+    // flow reversed) has negative estimates: its systolic peak is the most
+    // negative one. The maximum, which starts at 0, would read "S: 0" and
+    // its diastole would be the systolic peak.
+    if (digits.mean < 0.0f) {
+      digits.maximum = velocityMin_;
+      digits.minimum = velocityHighest_;
+    }
+    const float range = digits.maximum - digits.minimum;
+    if (std::abs(digits.maximum) > 5.0f && std::abs(digits.mean) > 1.0f) {
+      digits.pulsatility = range / digits.mean;
+      digits.resistance = range / digits.maximum;
     }
   }
   // "%4.1f" with Hi Accuracy for a mean below 100, else "%3.0f"; S and D
@@ -213,6 +223,7 @@ void VelocityEnvelope::ResetBeat() {
   velocitySum_ = 0.0f;
   velocityMax_ = 0.0f;
   velocityMin_ = kMinimumStart;
+  velocityHighest_ = -kMinimumStart;
   columnCount_ = 0.0f;
 }
 

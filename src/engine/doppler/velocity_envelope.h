@@ -64,6 +64,8 @@ struct BeatDigits {
   int boxBottom = 0;
   bool hasMean = false;  // at least one column in the beat
   float mean = 0.0f;     // cm/s, signed as the estimates
+  // S and D: for a beat shown below the baseline (negative mean) the most
+  // negative and the least negative estimate, else the highest and lowest.
   float maximum = 0.0f;
   float minimum = 0.0f;
   float pulsatility = 0.0f;
@@ -124,8 +126,9 @@ class VelocityEnvelope {
   bool reversed_ = false;
 
   float velocitySum_ = 0.0f;
-  float velocityMax_ = 0.0f;
+  float velocityMax_ = 0.0f;  // starts at 0: the peak of flow shown above the baseline
   float velocityMin_ = kMinimumStart;
+  float velocityHighest_ = -kMinimumStart;  // the true maximum, for flow shown below it
   float columnCount_ = 0.0f;
 };
 

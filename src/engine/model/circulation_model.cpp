@@ -72,6 +72,7 @@ constexpr std::array<std::string_view, kSegmentCount> kSegmentNames = {"LA",
 struct ParameterRow {
   int slot;  // the row sets slot and slot + 1
   float g, e, r, tv, k, s, w;
+  float loss = 0.0f;  // the loss rules' velocity factor when it is not s
 };
 
 // Default parameters: inertia gain, elastance, resistance, viscous term, bed
@@ -83,26 +84,26 @@ constexpr ParameterRow kDefaultParameters[] = {
     {6, 0.02f, 250.0f, 0.25f, 0.05f, 0.012f, 25.0f, 0.02f},
     {8, 0.188f, 48.0f, 0.13f, 0.018f, 0.005f, 5.0f, 1.0f},
     {10, 0.03f, 100.0f, 0.25f, 0.05f, 0.01f, 15.0f, 0.04f},
-    {12, 0.67f, 5.0f, 8.0f, 0.05f, 0.02f, 32.0f, 1.0f},
+    {12, 0.67f, 5.0f, 8.0f, 0.05f, 0.02f, velocity_base::kVertebral, 1.0f, velocity_base::kVertebralLoss},
     {14, 0.22f, 7.5f, 0.05f, 0.05f, 0.08f, 1.0f, 0.2f},
     {16, 0.0014f, 3915.0f, 1.25f, 0.0067f, 0.0015f, 160.0f, 1.0f},
     {18, 0.1f, 5.0f, 8.5f, 0.05f, 0.2f, 12.5f, 1.0f},
-    {20, 1.1f, 0.2f, 0.5f, 0.05f, 0.2f, 32.0f, 1.0f},
-    {22, 0.22f, 33.0f, 0.2f, 0.3f, 1.0f, 54.0f, 1.0f},
-    {24, 0.08f, 0.035f, 1.0f, 0.25f, 0.016f, 50.0f, 0.05f},
+    {20, 1.1f, 0.2f, 0.5f, 0.05f, 0.2f, velocity_base::kBasilar, 1.0f, velocity_base::kBasilarLoss},
+    {22, 0.22f, 33.0f, 0.2f, 0.3f, 1.0f, velocity_base::kP1, 1.0f},
+    {24, 0.08f, 0.035f, 1.0f, 0.25f, 0.016f, velocity_base::kP2, 0.05f, velocity_base::kP2Loss},
     {26, 0.1f, 0.0f, 15.0f, 0.0f, 0.0f, 100.0f, 1.0f},
     {28, 1.1f, 5.0f, 0.4f, 0.05f, 0.2f, 8.0f, 1.0f},
     {30, 1.1f, 5.0f, 0.4f, 0.05f, 0.2f, 10.0f, 1.0f},
     {32, 1.1f, 5.0f, 1.5f, 0.05f, 0.2f, 11.0f, 1.0f},
     {34, 0.08f, 0.035f, 0.4f, 0.25f, 0.056f, 20.0f, 0.07f},
-    {36, 0.22f, 33.0f, 0.7f, 0.3f, 1.0f, 60.0f, 1.0f},
+    {36, 0.22f, 33.0f, 0.7f, 0.3f, 1.0f, velocity_base::kA1, 1.0f, velocity_base::kA1Loss},
     {38, 0.2f, 0.0f, 15.0f, 0.0f, 0.0f, 100.0f, 1.0f},
     {40, 0.08f, 0.035f, 1.0f, 0.25f, 0.016f, 45.0f, 0.05f},
     {42, 0.08f, 0.035f, 0.35f, 0.25f, 0.6f, 15.0f, 0.035f},
     {44, 0.08f, 0.035f, 0.35f, 0.25f, 0.6f, 12.0f, 0.035f},
     {46, 0.08f, 0.035f, 1.0f, 0.25f, 0.008f, 100.0f, 0.01f},
     {52, 0.08f, 0.035f, 0.4f, 0.25f, 0.056f, 20.0f, 0.07f},
-    {54, 0.0047f, 3000.0f, 65.0f, 0.012f, 0.1f, 32.0f, 1.0f},
+    {54, 0.0047f, 3000.0f, 65.0f, 0.012f, 0.1f, velocity_base::kVertebral, 1.0f},
 };
 
 }  // namespace
@@ -166,6 +167,7 @@ void CirculationModel::SetDefaultParameters() {
   viscousTerm.fill(0.0f);
   bedConductance.fill(0.0f);
   velocityFactor.fill(0.0f);
+  lossFactor.fill(0.0f);
   bedWeight.fill(0.0f);
   for (const ParameterRow& row : kDefaultParameters) {
     for (int i = row.slot; i <= row.slot + 1; ++i) {
@@ -175,6 +177,7 @@ void CirculationModel::SetDefaultParameters() {
       viscousTerm[i] = row.tv;
       bedConductance[i] = row.k;
       velocityFactor[i] = row.s;
+      lossFactor[i] = row.loss > 0.0f ? row.loss : row.s;
       bedWeight[i] = row.w;
     }
   }
@@ -198,6 +201,7 @@ void CirculationModel::ClearStateArrays() {
   complianceFlow.fill(0.0f);
   bedFlow.fill(0.0f);
   velocity.fill(0.0f);
+  lossVelocity.fill(0.0f);
   volume.fill(0.0f);
   territoryVolume.fill(0.0f);
 }

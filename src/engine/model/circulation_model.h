@@ -35,6 +35,19 @@ inline constexpr int kQueueCapacity = 7;
 using SegmentArray = std::array<float, kSegmentCount>;
 
 // Segment indices used by name in the code. Left is even, right odd.
+// Velocity factors (cm/s per ml/s) of the vessels whose displayed velocity
+// was recalibrated so that the young adult's means fall in the published
+// normal ranges, beside the factors their pressure-loss rules keep: the
+// network's flows and pressures were tuned with the latter, and a narrowing
+// scales both by the same 1 / (remaining area fraction).
+namespace velocity_base {
+inline constexpr float kVertebral = 19.0f, kVertebralLoss = 32.0f;  // slots 12, 13 (and 54, 55)
+inline constexpr float kBasilar = 14.0f, kBasilarLoss = 32.0f;      // slot 20
+inline constexpr float kP1 = 28.0f;                                 // slots 22, 23: no loss rule
+inline constexpr float kP2 = 22.0f, kP2Loss = 50.0f;                // slots 24, 25
+inline constexpr float kA1 = 27.0f, kA1Loss = 60.0f;                // slots 36, 37
+}  // namespace velocity_base
+
 namespace seg {
 inline constexpr int kLeftAtrium = 0, kLeftVentricle = 1, kAorta = 2;
 inline constexpr int kCcaL = 4, kCcaR = 5, kEcaL = 6, kEcaR = 7, kSubL = 8, kSubR = 9;
@@ -227,6 +240,13 @@ class CirculationModel {
   // Per-segment parameters.
   SegmentArray inertiaGain{}, elastance{}, resistance{}, viscousTerm{}, bedConductance{};
   SegmentArray velocityFactor{}, bedWeight{}, bedWeightInverse{}, bedVolumeScale{};
+  // The velocity per unit flow that the pressure losses of the junction
+  // nodes, the territories and the vertebral split are computed with;
+  // equal to velocityFactor except for the recalibrated vessels above.
+  SegmentArray lossFactor{};
+  // A territory's velocity from lossFactor, where its next loss starts;
+  // velocity holds the same scaled to velocityFactor.
+  SegmentArray lossVelocity{};
 
   // Global scalars.
   float dt = 0.005f;

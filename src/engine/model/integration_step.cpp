@@ -239,8 +239,8 @@ CirculationModel::VertebralConstants CirculationModel::VertebralConstantsNow() c
   VertebralConstants c;
   c.leftOccluded = pathology.vertebralType[0] == 4;
   c.rightOccluded = pathology.vertebralType[1] == 4;
-  c.a = velocityFactor[seg::kVaL] * 0.01f;  // m/s per ml/s
-  c.b = velocityFactor[seg::kVaR] * 0.01f;
+  c.a = lossFactor[seg::kVaL] * 0.01f;  // m/s per ml/s
+  c.b = lossFactor[seg::kVaR] * 0.01f;
   c.rl = resistance[seg::kVaL];
   c.rr = resistance[seg::kVaR];
   c.p8 = pressure[seg::kSubL];
@@ -336,7 +336,7 @@ void CirculationModel::GatherTerritories(TerritoryLanes& t, float icp) const {
       const int i = t.segment[g][l];
       t.k[g][l] = TerritoryConductance(i);
       t.downstream[g][l] = closingPressure[i] + icp;
-      t.s[g][l] = velocityFactor[i];
+      t.s[g][l] = lossFactor[i];
       t.extra[g][l] = complianceFlow[i];
       t.wInverse[g][l] = bedWeightInverse[i];
       t.r[g][l] = resistance[i];
@@ -388,11 +388,12 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   GatherTerritories(t, pext);
   t.pin = {Splat(pin), Splat(pin)};
   t.qextra = {Splat(qextra), Splat(qextra)};
-  t.v = {Splat(velocity[i]), Splat(velocity[i])};
+  t.v = {Splat(lossVelocity[i]), Splat(lossVelocity[i])};
   SolveTerritoryLanes(t);
   bedFlow[i] = (t.bed[0] * t.wInverse[0])[0];
   flow[i] = t.q[0][0];
-  velocity[i] = t.v[0][0];
+  lossVelocity[i] = t.v[0][0];
+  velocity[i] = t.v[0][0] * (velocityFactor[i] / lossFactor[i]);
   pressure[i] = t.p[0][0];
 }
 
@@ -413,7 +414,7 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   TerritoryLanes t;
   GatherTerritories(t, icp);
   for (int g = 0; g < TerritoryLanes::kGroups; ++g) {
-    for (int l = 0; l < 4; ++l) t.v[g][l] = velocity[t.segment[g][l]];
+    for (int l = 0; l < 4; ++l) t.v[g][l] = lossVelocity[t.segment[g][l]];
   }
   Lanes mcaP = {pressure[seg::kMcaL], pressure[seg::kMcaR], 0.0f, 0.0f};  // the shunts read them
   const Lanes mcaScale = {pathology.mcaGrade[0] == 0 ? vs : 1.0f, pathology.mcaGrade[1] == 0 ? vs : 1.0f,
@@ -442,8 +443,8 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   // Distal A1 nodes and the basilar top in lanes {36, 37, 20, 20}; an
   // absent A1 keeps its node.
   const LaneMask junctionOn = {acoaType != 4 ? -1 : 0, acoaType != 5 ? -1 : 0, -1, -1};
-  const Lanes junctionS = {velocityFactor[seg::kA1L], velocityFactor[seg::kA1R],
-                           velocityFactor[seg::kBasilar], velocityFactor[seg::kBasilar]};
+  const Lanes junctionS = {lossFactor[seg::kA1L], lossFactor[seg::kA1R], lossFactor[seg::kBasilar],
+                           lossFactor[seg::kBasilar]};
   const Lanes junctionR = {resistance[seg::kA1L], resistance[seg::kA1R], resistance[seg::kBasilar],
                            resistance[seg::kBasilar]};
   Lanes junctionP = {pressure[seg::kA1L], pressure[seg::kA1R], pressure[seg::kBasilar],
@@ -582,7 +583,9 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
       const int i = t.segment[g][l];
       bedFlow[i] = bedOut[l];
       flow[i] = t.q[g][l];
-      velocity[i] = t.v[g][l];
+      lossVelocity[i] = t.v[g][l];
+      // x 1 where the two factors agree, which leaves the bits alone.
+      velocity[i] = t.v[g][l] * (velocityFactor[i] / lossFactor[i]);
       pressure[i] = t.p[g][l];
     }
   }

@@ -40,7 +40,8 @@ void ApplyAcaSpasm(CirculationModel& m, int side, int g) {
   if (highest > 50) gain *= 0.5f;
   m.inertiaGain[seg::kAcoa] = gain;
   const float a = Square(static_cast<float>(100 - g) / 100.0f);
-  m.velocityFactor[seg::kA1L + side] = 60.0f / a;
+  m.velocityFactor[seg::kA1L + side] = velocity_base::kA1 / a;
+  m.lossFactor[seg::kA1L + side] = velocity_base::kA1Loss / a;
   p.a1ResistanceTarget[side] = 0.7f / (a * a);
 }
 
@@ -147,36 +148,39 @@ void CirculationModel::SetVertebralDisease(int side, int type) {
   if (!IsSide(side)) return;
   const int t = std::clamp(type, 0, 4);
   pathology.vertebralType[side] = t;
-  // Resistance per m/s of the vertebral artery and its velocity factor; the
-  // second site shows the distal narrowing (1) and the hypoplasia (2).
-  float r = 8.0f, s = 32.0f, distal = 32.0f;
+  // Resistance per m/s of the vertebral artery and its velocity factor as a
+  // multiple of the normal one; the second site shows the distal narrowing
+  // (1) and the hypoplasia (2).
+  float r = 8.0f, s = 1.0f, distal = 1.0f;
   switch (t) {
     case 1:
-      distal = 128.0f;
+      distal = 4.0f;
       r = 16.0f + 4.0f;
-      s = 128.0f;
+      s = 4.0f;
       break;
     case 2:
-      distal = 96.0f;
+      distal = 3.0f;
       r = 32.0f + 4.0f;
-      s = 96.0f;
+      s = 3.0f;
       break;
     case 3:
       r = 16.0f + 4.0f;
-      s = 128.0f;
+      s = 4.0f;
       break;
     case 4:
       r = 1024.0f + 4.0f;
-      s = 32.0f;
+      s = 1.0f;
       break;  // occluded: the split sends no flow
     default:
       r = 4.0f + 4.0f;
-      s = 32.0f;
+      s = 1.0f;
       break;
   }
-  velocityFactor[seg::kVa2L + side] = distal;
+  velocityFactor[seg::kVa2L + side] = distal * velocity_base::kVertebral;
+  lossFactor[seg::kVa2L + side] = distal * velocity_base::kVertebral;
   resistance[seg::kVaL + side] = r;
-  velocityFactor[seg::kVaL + side] = s;
+  velocityFactor[seg::kVaL + side] = s * velocity_base::kVertebral;
+  lossFactor[seg::kVaL + side] = s * velocity_base::kVertebralLoss;
   pathology.changed = true;
 }
 
@@ -184,7 +188,8 @@ void CirculationModel::SetBasilarStenosis(int grade) {
   const int g = std::clamp(grade, 0, 100);
   pathology.basilarGrade = g;
   const float a = Square(static_cast<float>(100 - g) / 100.0001f);
-  velocityFactor[seg::kBasilar] = g >= 96 ? 32.0f : 32.0f / a;
+  velocityFactor[seg::kBasilar] = g >= 96 ? velocity_base::kBasilar : velocity_base::kBasilar / a;
+  lossFactor[seg::kBasilar] = g >= 96 ? velocity_base::kBasilarLoss : velocity_base::kBasilarLoss / a;
   resistance[seg::kBasilar] = g >= 96 ? 50000.0f : 0.5f / a;
   pathology.changed = true;
 }
@@ -209,6 +214,7 @@ void CirculationModel::SetMcaDisease(int side, int value) {
   const float a = Square(static_cast<float>(100 - n) / 100.0f);
   inertiaGain[seg::kMcaL + side] = 0.08f * a;
   velocityFactor[seg::kMcaL + side] = 20.0f / a;
+  lossFactor[seg::kMcaL + side] = 20.0f / a;  // the territory's loss follows it
   velocityFactor[seg::kMca3L + side] = spasm ? 20.0f / a : 20.0f;
   resistance[seg::kMcaL + side] = 0.4f * c / (a * a);
   pathology.changed = true;

@@ -273,5 +273,31 @@ TEST_F(VelocityEnvelopeTest, BeatDigitsShowTheBeatInPlace) {
   EXPECT_EQ(empty.texts[3].text.View(), "20000");
 }
 
+// With "Away" the toward flow is shown below the baseline and its estimates
+// are negative; S is the peak of that flow and D its diastole, not 0 and the
+// peak.
+TEST_F(VelocityEnvelopeTest, BeatDigitsOfFlowShownBelowTheBaseline) {
+  special.systDiast = true;
+  special.pi = true;
+  special.ri = true;
+  doppler.direction = 1;
+  const SpectralArray fast = Column(1, 30, 50);
+  const SpectralArray slow = Column(1, 10, 50);
+  RunRepeated(fast, 3);
+  envelope.ResetBeat();
+  for (int i = 0; i < 10; ++i) {
+    Run(i < 4 || i == 9 ? fast : slow);
+    envelope.CountColumn();
+  }
+  const BeatDigits d = envelope.ShowBeatDigits(special, 96, 2, 194);
+  EXPECT_EQ(d.mean, -42.0f);
+  EXPECT_EQ(d.maximum, -60.0f);  // "S:"
+  EXPECT_EQ(d.minimum, -20.0f);  // "D:"
+  EXPECT_FLOAT_EQ(d.pulsatility, 40.0f / 42.0f);
+  EXPECT_FLOAT_EQ(d.resistance, 40.0f / 60.0f);
+  EXPECT_EQ(d.texts[4].text.View(), "-60");
+  EXPECT_EQ(d.texts[5].text.View(), "-20");
+}
+
 }  // namespace
 }  // namespace sonavi::doppler

@@ -39,6 +39,10 @@ auto R(int i) {
 auto S(int i) {
   return [i](const CirculationModel& m) { return m.velocityFactor[static_cast<size_t>(i)]; };
 }
+// The velocity factor the pressure-loss rules read.
+auto L(int i) {
+  return [i](const CirculationModel& m) { return m.lossFactor[static_cast<size_t>(i)]; };
+}
 auto G(int i) {
   return [i](const CirculationModel& m) { return m.inertiaGain[static_cast<size_t>(i)]; };
 }
@@ -78,15 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"sub96 R", [](CirculationModel& m) { m.SetSubclavianStenosis(1, 96); }, R(9), 499.73f, 1e-3f},
         SetterCase{"sub96 G", [](CirculationModel& m) { m.SetSubclavianStenosis(1, 96); }, G(9), 0.0001f, 0},
         // Vertebral types.
-        SetterCase{"vert1 distal", [](CirculationModel& m) { m.SetVertebralDisease(0, 1); }, S(54), 128, 0},
+        SetterCase{"vert1 distal", [](CirculationModel& m) { m.SetVertebralDisease(0, 1); }, S(54), 76, 0},
         SetterCase{"vert2 R", [](CirculationModel& m) { m.SetVertebralDisease(0, 2); }, R(12), 36, 0},
-        SetterCase{"vert2 distal", [](CirculationModel& m) { m.SetVertebralDisease(1, 2); }, S(55), 96, 0},
-        SetterCase{"vert3 distal", [](CirculationModel& m) { m.SetVertebralDisease(0, 3); }, S(54), 32, 0},
-        SetterCase{"vert3 S", [](CirculationModel& m) { m.SetVertebralDisease(0, 3); }, S(12), 128, 0},
+        SetterCase{"vert2 distal", [](CirculationModel& m) { m.SetVertebralDisease(1, 2); }, S(55), 57, 0},
+        SetterCase{"vert3 distal", [](CirculationModel& m) { m.SetVertebralDisease(0, 3); }, S(54), 19, 0},
+        SetterCase{"vert3 S", [](CirculationModel& m) { m.SetVertebralDisease(0, 3); }, S(12), 76, 0},
+        SetterCase{"vert3 loss", [](CirculationModel& m) { m.SetVertebralDisease(0, 3); }, L(12), 128, 0},
+        SetterCase{"vert0 loss", [](CirculationModel& m) { m.SetVertebralDisease(1, 0); }, L(13), 32, 0},
         SetterCase{"vert4 R", [](CirculationModel& m) { m.SetVertebralDisease(1, 4); }, R(13), 1028, 0},
         SetterCase{"vert9 limited", [](CirculationModel& m) { m.SetVertebralDisease(1, 9); }, Lesion(13), 4, 0},
         // Basilar.
-        SetterCase{"basilar50 S", [](CirculationModel& m) { m.SetBasilarStenosis(50); }, S(20), 128, 0.01f},
+        SetterCase{"basilar50 S", [](CirculationModel& m) { m.SetBasilarStenosis(50); }, S(20), 56, 0.01f},
+        SetterCase{"basilar50 loss", [](CirculationModel& m) { m.SetBasilarStenosis(50); }, L(20), 128, 0.01f},
+        SetterCase{"basilar96 S", [](CirculationModel& m) { m.SetBasilarStenosis(96); }, S(20), 14, 0},
         SetterCase{"basilar96 R", [](CirculationModel& m) { m.SetBasilarStenosis(96); }, R(20), 50000, 0},
         // MCA: 150 is a focal 50 % stenosis, 50 a diffuse 50 % spasm.
         SetterCase{"sahml150 S34", [](CirculationModel& m) { m.SetMcaDisease(0, 150); }, S(34), 80, 1e-4f},
@@ -99,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"sahmr196 limited", [](CirculationModel& m) { m.SetMcaDisease(1, 196); }, Lesion(35), 175, 0},
         SetterCase{"sahmr90 limited", [](CirculationModel& m) { m.SetMcaDisease(1, 90); }, Lesion(35), 75, 0},
         // ACA: the ACoA inertia gain follows the worse side.
-        SetterCase{"aca60 S", [](CirculationModel& m) { m.SetAcaSpasm(0, 60); }, S(36), 375, 1e-3f},
+        SetterCase{"aca60 S", [](CirculationModel& m) { m.SetAcaSpasm(0, 60); }, S(36), 168.75f, 1e-3f},
+        SetterCase{"aca60 loss", [](CirculationModel& m) { m.SetAcaSpasm(0, 60); }, L(36), 375, 1e-3f},
+        SetterCase{"sahml50 loss", [](CirculationModel& m) { m.SetMcaDisease(0, 50); }, L(34), 80, 1e-4f},
         SetterCase{"aca60 ACoA G", [](CirculationModel& m) { m.SetAcaSpasm(0, 60); }, G(38), 0.05f, 0},
         SetterCase{"aca40 ACoA G", [](CirculationModel& m) { m.SetAcaSpasm(1, 40); }, G(38), 0.1f, 0},
         SetterCase{"aca30 ACoA G", [](CirculationModel& m) { m.SetAcaSpasm(1, 30); }, G(38), 0.2f, 0},
@@ -140,7 +150,8 @@ TEST_F(Pathology, MissingA1ClearsThatSidesSpasmAndItsNarrowing) {
   model->SetAcaSpasm(1, 60);
   model->SetCommunicatingArtery(Link::kAcoa, 4);
   EXPECT_EQ(model->GetLesionValue(36), 0);
-  EXPECT_FLOAT_EQ(model->velocityFactor[seg::kA1L], 60.0f);
+  EXPECT_FLOAT_EQ(model->velocityFactor[seg::kA1L], 27.0f);
+  EXPECT_FLOAT_EQ(model->lossFactor[seg::kA1L], 60.0f);
   EXPECT_FLOAT_EQ(model->pathology.a1ResistanceTarget[0], 0.7f);
   EXPECT_EQ(model->GetLesionValue(37), 60);
 
@@ -152,7 +163,7 @@ TEST_F(Pathology, MissingA1ClearsThatSidesSpasmAndItsNarrowing) {
 
   model->SetCommunicatingArtery(Link::kAcoa, 5);
   EXPECT_EQ(model->GetLesionValue(37), 0);
-  EXPECT_FLOAT_EQ(model->velocityFactor[seg::kA1R], 60.0f);
+  EXPECT_FLOAT_EQ(model->velocityFactor[seg::kA1R], 27.0f);
 }
 
 TEST_F(Pathology, ChangedFlagComesFromLesionSettersOnly) {

@@ -70,7 +70,7 @@ bool Finite(const SegmentArray& a) {
 std::string CheckLimits(const CirculationModel& m) {
   for (const SegmentArray* a :
        {&m.pressure, &m.flow, &m.velocity, &m.volume, &m.bedFlow, &m.tone, &m.toneTarget, &m.complianceFlow,
-        &m.territoryVolume, &m.resistance, &m.velocityFactor}) {
+        &m.territoryVolume, &m.resistance, &m.velocityFactor, &m.lossFactor, &m.lossVelocity}) {
     if (!Finite(*a)) return "a segment array holds NaN or infinity";
   }
   for (int i = 3; i < kSegmentCount; ++i) {

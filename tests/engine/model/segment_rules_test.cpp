@@ -140,6 +140,29 @@ TEST_F(SegmentRules, TerritoryBelowItsClosingPressureHasNoBedFlow) {
   EXPECT_FLOAT_EQ(model->velocity[seg::kMcaL], 0.75f * model->velocityFactor[seg::kMcaL]);
 }
 
+// The recalibrated vessels show velocityFactor x flow (x the age scale where
+// it applies), while their pressure losses still run on lossFactor: a
+// territory must not show the velocity its loss was computed with.
+TEST_F(SegmentRules, RecalibratedVesselsShowTheirOwnVelocityFactor) {
+  model->SetPatient(3 | CirculationModel::kResetBit, 0);
+  RunSeconds(5.0);
+  struct Case {
+    int segment;
+    bool aged;
+  };
+  for (const Case c :
+       {Case{seg::kVaL, false}, Case{seg::kVa2R, false}, Case{seg::kBasilar, true}, Case{seg::kP1L, true},
+        Case{seg::kPcaL, false}, Case{seg::kPcaR, false}, Case{seg::kA1L, true}, Case{seg::kA1R, true}}) {
+    const size_t i = static_cast<size_t>(c.segment);
+    const float expected = model->velocityFactor[i] * model->flow[i] * (c.aged ? model->velocityScale : 1.0f);
+    EXPECT_NEAR(model->velocity[i], expected, 1e-3f * std::abs(expected) + 1e-4f) << c.segment;
+    EXPECT_GT(std::abs(model->velocity[i]), 10.0f) << c.segment;
+  }
+  EXPECT_LT(model->velocityFactor[seg::kPcaL], model->lossFactor[seg::kPcaL]);
+  EXPECT_NEAR(model->lossVelocity[seg::kPcaL], model->lossFactor[seg::kPcaL] * model->flow[seg::kPcaL],
+              1e-3f);
+}
+
 TEST_F(SegmentRules, TerritoryBedFlowIsLimitedBeforeWeighting) {
   model->tone[seg::kMcaL] = 1.7f;
   model->UpdateTerritory(seg::kMcaL, 350.0f, -10.0f, 0.0f);
