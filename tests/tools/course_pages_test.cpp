@@ -29,6 +29,7 @@
 
 #include "anatomy/insonation_geometry.h"
 #include "anatomy/insonation_window_panel.h"
+#include "course_assets.h"
 #include "doppler/doppler_settings.h"
 #include "engine/sim/fake_panels.h"
 #include "sim/command_language.h"
@@ -196,34 +197,50 @@ TEST(CoursePages, EveryPageLinkReachesAShippedPageAndAnchor) {
   }
 }
 
-// Width and height of a BMP file from its header; nothing when it is none.
-std::optional<std::pair<int, int>> BitmapSize(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::array<unsigned char, 26> header{};
-  if (!in.read(reinterpret_cast<char*>(header.data()), header.size()) || header[0] != 'B' ||
-      header[1] != 'M') {
-    return std::nullopt;
-  }
+// Width and height from a BMP header; nothing when the bytes are no BMP.
+std::optional<std::pair<int, int>> BitmapSize(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
   auto le32 = [&](std::size_t at) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(header[at]) | (header[at + 1] << 8) |
-                                     (header[at + 2] << 16) |
-                                     (static_cast<std::uint32_t>(header[at + 3]) << 24));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[at]) | (bytes[at + 1] << 8) |
+                                     (bytes[at + 2] << 16) |
+                                     (static_cast<std::uint32_t>(bytes[at + 3]) << 24));
   };
   return std::pair<int, int>{le32(18), std::abs(le32(22))};
 }
 
+// The page folder as the program gets it: the pages and the generator's
+// course files.
+std::optional<std::vector<std::uint8_t>> FolderFile(const std::string& name) {
+  static const std::vector<assets::AssetFile> generated = assets::BuildCourseAssets();
+  for (const assets::AssetFile& f : generated) {
+    if (f.path == "Html/" + name) return f.bytes;
+  }
+  std::ifstream in(PageFolder() / name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(CoursePages, EveryPictureIsShippedAtItsStatedSize) {
+  int pictures = 0;
   for (const ShippedPage& p : Pages()) {
     for (const PageImage& image : p.page.images) {
       SCOPED_TRACE(p.name + " img " + image.fileName);
-      const auto size = BitmapSize(PageFolder() / image.fileName);
-      ASSERT_TRUE(size.has_value()) << "missing or not a BMP";
+      ++pictures;
+      const auto bytes = FolderFile(image.fileName);
+      ASSERT_TRUE(bytes.has_value()) << "missing";
+      const auto size = BitmapSize(*bytes);
+      ASSERT_TRUE(size.has_value()) << "not a BMP";
       EXPECT_EQ(size->first, image.width);
       EXPECT_EQ(size->second, image.height);
       // The layout draws at most 560 x 512 pixels of a picture.
       EXPECT_LE(image.width, 560);
       EXPECT_LE(image.height, 512);
     }
+  }
+  EXPECT_GE(pictures, 3);
+  // The animations and sounds the demonstrations name.
+  for (const char* name : {"h_bat.gif", "h_vonkarman.gif", "h_bat1.wav", "h_bat2.wav", "h_bat3.wav"}) {
+    EXPECT_TRUE(FolderFile(name).has_value()) << name;
   }
 }
 
