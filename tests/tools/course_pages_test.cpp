@@ -30,6 +30,7 @@
 #include "anatomy/insonation_geometry.h"
 #include "anatomy/insonation_window_panel.h"
 #include "course_assets.h"
+#include "course_spectra.h"
 #include "doppler/doppler_settings.h"
 #include "engine/sim/fake_panels.h"
 #include "sim/command_language.h"
@@ -211,7 +212,11 @@ std::optional<std::pair<int, int>> BitmapSize(const std::vector<std::uint8_t>& b
 // The page folder as the program gets it: the pages and the generator's
 // course files.
 std::optional<std::vector<std::uint8_t>> FolderFile(const std::string& name) {
-  static const std::vector<assets::AssetFile> generated = assets::BuildCourseAssets();
+  static const std::vector<assets::AssetFile> generated = [] {
+    std::vector<assets::AssetFile> files = assets::BuildCourseAssets();
+    for (assets::AssetFile& f : assets::BuildCourseSpectra()) files.push_back(std::move(f));
+    return files;
+  }();
   for (const assets::AssetFile& f : generated) {
     if (f.path == "Html/" + name) return f.bytes;
   }
@@ -237,7 +242,7 @@ TEST(CoursePages, EveryPictureIsShippedAtItsStatedSize) {
       EXPECT_LE(image.height, 512);
     }
   }
-  EXPECT_GE(pictures, 3);
+  EXPECT_GE(pictures, 8);
   // The animations and sounds the demonstrations name.
   for (const char* name : {"h_bat.gif", "h_vonkarman.gif", "h_bat1.wav", "h_bat2.wav", "h_bat3.wav"}) {
     EXPECT_TRUE(FolderFile(name).has_value()) << name;
