@@ -180,6 +180,112 @@ Canvas DrawLindegaardFigure() {
   return c;
 }
 
+// The four acoustic windows on a head in profile, with the direction of the beam.
+Canvas DrawWindowsFigure() {
+  const Size s = kWindowsFigureSize;
+  Canvas c(s.width, s.height, kPage);
+  const Vec2 origin{60, 10};
+  const double scale = 2.8;
+  auto at = [&](double ux, double uy) { return origin + Vec2{ux, uy} * scale; };
+  const Path head = HeadProfile(origin, scale);
+  c.FillPath(head, Paint::Solid(Hex(0xF3D9C2)));
+  c.StrokePath(head, 1.6, Paint::Solid(Hex(0x8A6A50)));
+  struct Window {
+    Vec2 skin, aim;
+    const char* name;
+    const char* detail;
+    Vec2 label;
+    Align align;
+  };
+  const Window windows[] = {
+      {at(61, 40), at(40, 44), "temporal", "MCA ACA PCA ICA", at(30, 28), Align::kCentre},
+      {at(82, 37), at(60, 40), "orbital", "OA, siphon; low power", at(96, 26), Align::kRight},
+      {at(24, 74), at(50, 50), "foraminal", "VA, BA", at(12, 86), Align::kLeft},
+      {at(70, 82), at(60, 58), "submandibular", "extracranial ICA", at(84, 95), Align::kCentre},
+  };
+  for (const Window& w : windows) {
+    Arrow(c, w.skin, w.aim, 1.8, kRed);
+    c.FillPath(Path::Circle(w.skin, 5), Paint::Solid(kInk));
+    Text(c, w.name, w.label, 10, kInk, w.align, 1.5);
+    Text(c, w.detail, w.label + Vec2{0, 13}, 8, kGrey, w.align);
+  }
+  return c;
+}
+
+// The identification table: window, depth, direction and normal mean.
+Canvas DrawIdentificationFigure() {
+  const Size s = kIdentificationFigureSize;
+  Canvas c(s.width, s.height, kPage);
+  const char* rows[][5] = {
+      {"artery", "window", "depth mm", "direction", "mean cm/s"},
+      {"MCA", "temporal", "40-65", "toward", "62 +- 12"},
+      {"ACA A1", "temporal", "60-75", "away", "51 +- 12"},
+      {"PCA P1", "temporal", "60-70", "toward", "44 +- 11"},
+      {"ICA end", "temporal", "60-70", "both", ""},
+      {"OA", "orbital", "40-50", "toward", "high PI"},
+      {"siphon", "orbital", "60-80", "both", ""},
+      {"VA", "foraminal", "60-75", "away", "about 40"},
+      {"BA", "foraminal", "80-120", "away", "about 40"},
+  };
+  const double columns[] = {12, 112, 222, 312, 412};
+  for (int r = 0; r < 9; ++r) {
+    const double y = 24.0 + r * 24;
+    if (r % 2 == 1) c.FillPath(Path::Rect(6, y - 15, s.width - 12, 24), Paint::Solid(Hex(0xF2EFC8)));
+    for (int k = 0; k < 5; ++k) {
+      Text(c, rows[r][k], {columns[k], y}, r == 0 ? 10 : 9.5, r == 0 ? kInk : Hex(0x202020), Align::kLeft,
+           r == 0 ? 1.6 : 1.3);
+    }
+  }
+  Line(c, {6, 30}, {s.width - 6.0, 30}, 1.2, kInk);
+  return c;
+}
+
+// Pulsed wave: the gate opens 2d/c after each burst; sampling once per burst
+// shows a slow Doppler signal truly and a fast one as a false slow wave.
+Canvas DrawGateFigure() {
+  const Size s = kGateFigureSize;
+  Canvas c(s.width, s.height, kPage);
+  // Time line: bursts every 1/PRF, the gate after the round trip.
+  Line(c, {20, 60}, {460, 60}, 1.2, Hex(0x202020));
+  for (int k = 0; k < 3; ++k) {
+    const double x = 30 + k * 160;
+    for (int i = 0; i < 5; ++i) Line(c, {x + i * 3, 60}, {x + i * 3 + 1.5, 40}, 1.4, kInk);
+    if (k < 2) {
+      c.FillPath(Path::Rect(x + 90, 42, 22, 18), Paint::Solid(Hex(0xFFD27A)));
+      Text(c, "gate", {x + 101, 36}, 8, Hex(0x905000), Align::kCentre);
+      Arrow(c, {x + 8, 72}, {x + 90, 72}, 1.0, kGrey);
+      Text(c, "2d / c", {x + 50, 86}, 8, kGrey, Align::kCentre);
+    }
+  }
+  Text(c, "burst", {30, 32}, 8, kInk);
+  Text(c, "1 / PRF", {112, 110}, 8, kGrey, Align::kCentre);
+  Arrow(c, {38, 96}, {186, 96}, 1.0, kGrey);
+  Text(c, "PRF max = c / 2d", {460, 22}, 10, kInk, Align::kRight, 1.5);
+  // Sampling: one sample per burst.
+  auto wave = [&](double y0, double cycles, Colour colour) {
+    std::vector<Vec2> points;
+    for (int i = 0; i <= 400; ++i) {
+      const double x = 40 + i;
+      points.push_back({x, y0 - 14 * std::sin(2 * kPi * cycles * i / 400.0)});
+    }
+    c.StrokePath(Path::Polyline(points), 1.4, Paint::Solid(colour));
+    for (int k = 0; k <= 10; ++k) {
+      const double x = 40 + k * 40.0;
+      c.FillPath(Path::Circle({x, y0 - 14 * std::sin(2 * kPi * cycles * k / 10.0)}, 3), Paint::Solid(kInk));
+    }
+  };
+  wave(140, 2.0, kBlood);
+  Text(c, "below PRF / 2: the samples follow the signal", {40, 170}, 8, Hex(0x202020));
+  wave(200, 9.0, Hex(0xE0A0A0));
+  // The false wave the samples of the fast signal trace: 9 cycles in 10
+  // samples look like 1 cycle backwards.
+  std::vector<Vec2> alias;
+  for (int i = 0; i <= 400; ++i) alias.push_back({40.0 + i, 200 + 14 * std::sin(2 * kPi * 1.0 * i / 400.0)});
+  c.StrokePath(Path::Polyline(alias), 1.8, Paint::Solid(kRed));
+  Text(c, "above PRF / 2: aliased, slow and reversed", {40, 226}, 8, kRed);
+  return c;
+}
+
 // [SECTION] Animations
 
 namespace {
@@ -337,6 +443,9 @@ std::vector<AssetFile> BuildCourseAssets() {
   files.push_back(Picture("Html/h_angle.bmp", DrawAngleFigure(), kPage));
   files.push_back(Picture("Html/h_willis.bmp", DrawWillisDepthsFigure(), kPage));
   files.push_back(Picture("Html/h_lindegaard.bmp", DrawLindegaardFigure(), kPage));
+  files.push_back(Picture("Html/h_windows.bmp", DrawWindowsFigure(), kPage));
+  files.push_back(Picture("Html/h_idtable.bmp", DrawIdentificationFigure(), kPage));
+  files.push_back(Picture("Html/h_gate.bmp", DrawGateFigure(), kPage));
   const ColourTable palette = CubePalette();
   auto gif = [&](std::string path, Size size, std::vector<GifFrame> frames) {
     AssetFile f;

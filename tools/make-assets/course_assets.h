@@ -21,10 +21,16 @@ inline constexpr int kBatSoundRate = 22050;  // Hz, mono
 inline constexpr Size kAngleFigureSize{400, 200};
 inline constexpr Size kWillisDepthsFigureSize{480, 300};
 inline constexpr Size kLindegaardFigureSize{380, 260};
+inline constexpr Size kWindowsFigureSize{380, 300};
+inline constexpr Size kIdentificationFigureSize{520, 230};
+inline constexpr Size kGateFigureSize{480, 230};
 
 Canvas DrawAngleFigure();
 Canvas DrawWillisDepthsFigure();
 Canvas DrawLindegaardFigure();
+Canvas DrawWindowsFigure();
+Canvas DrawIdentificationFigure();
+Canvas DrawGateFigure();
 
 // The bat call and its echo; echoFactor is the echo's frequency over the
 // call's (above 1: the target approaches).
