@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "click_sound.h"
+#include "course_assets.h"
+#include "course_spectra.h"
 #include "icons.h"
 #include "motifs.h"
 #include "pictures.h"
@@ -93,6 +95,8 @@ std::vector<AssetFile> BuildAllAssets() {
   }
 
   files.push_back(File("click.wav", EncodeWav16(kClickSampleRate, 1, SynthesiseClick())));
+  for (AssetFile& f : BuildCourseAssets()) files.push_back(std::move(f));
+  for (AssetFile& f : BuildCourseSpectra()) files.push_back(std::move(f));
 
   std::string list;
   for (const AssetFile& f : files) list += f.path + " " + std::to_string(f.bytes.size()) + "\n";

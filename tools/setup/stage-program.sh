@@ -36,6 +36,10 @@ fi
 if [ -f "$assets/click.wav" ]; then
   cp "$assets/click.wav" "$out/click.wav"
 fi
+# The course's generated pictures, animations and sounds, then the pages.
+if [ -d "$assets/Html" ]; then
+  cp -R "$assets/Html/." "$out/Html/"
+fi
 if [ -d "$repo/data/Html" ]; then
   cp -R "$repo/data/Html/." "$out/Html/"
 fi
