@@ -52,7 +52,7 @@ auto& Flag(Flags& flags, Panel panel) {
 }
 
 void ApplyInstrument(CSimContext& c) {
-  if (c.instrumentStyle != c.instrument.instrumentStyle) c.ApplyInstrumentStyle();
+  if (c.instrument.style != c.instrument.settings.instrumentStyle) c.ApplyInstrumentStyle();
   if (c.panels.instrument != nullptr) c.panels.instrument->Show(c.flags.instrument);
 }
 
@@ -270,7 +270,7 @@ void ShowForFirstTcdInstrument(CSimContext& context) {
   HideIfVisible(context, Panel::kWaveform);
   HideIfVisible(context, Panel::kTrend);
   HideIfVisible(context, Panel::kAnatomy);
-  context.instrumentStyle = 1;
+  context.instrument.style = 1;
   SetPanelVisible(context, Panel::kInstrument, true);
 }
 

@@ -149,7 +149,7 @@ void CSonaviView::OnTick() {
   startup_timings::NoteFirstTick();
   context_.OnTimerTick();
   // The instrument freezes and unfreezes by itself; the view shows its frozen spectrum.
-  const bool frozen = context_.instrument.frozen != 0;
+  const bool frozen = context_.instrument.settings.frozen != 0;
   if (frozen != frozenShown_) {
     frozenShown_ = frozen;
     update();
@@ -209,11 +209,11 @@ void CSonaviView::Render(QPainter& painter) {
     painter.drawImage(target, background_.image);
   }
 
-  if (context_.instrument.frozen != 0) DrawFrozenSpectrum(painter);
+  if (context_.instrument.settings.frozen != 0) DrawFrozenSpectrum(painter);
 }
 
 void CSonaviView::DrawFrozenSpectrum(QPainter& painter) const {
-  const doppler::SpectralDisplay& display = *context_.spectralDisplay;
+  const doppler::SpectralDisplay& display = *context_.instrument.display;
   const int width = std::clamp(display.Geometry().width, 0, doppler::SpectralDisplay::kMaxWidth);
   if (width <= 0 || !graphics_.PaletteLoaded()) return;
   constexpr int kRows = doppler::SpectralDisplay::kImageHeight;
@@ -376,7 +376,7 @@ void CSonaviView::OnCommand(int command) {
                         : command == cmd::kPaletteGrayscale    ? 1
                         : command == cmd::kPaletteInvGrayscale ? 2
                                                                : 3;
-      c.spectralDisplay->SetColourStyle(style);
+      c.instrument.display->SetColourStyle(style);
       if (redrawInstrument_) redrawInstrument_();
       break;
     }
@@ -386,7 +386,7 @@ void CSonaviView::OnCommand(int command) {
       break;
     }
     case cmd::kGenericInstrument:
-      c.instrumentStyle = 0;
+      c.instrument.style = 0;
       sim::ApplyPanel(c, sim::Panel::kInstrument);
       update();
       break;
@@ -554,23 +554,23 @@ CommandState CSonaviView::UpdateCommand(int command) const {
     case cmd::kMale65:
       return ticked(model.patientCode == PresetOfCommand(command));
     case cmd::kPaletteColour:
-      return ticked(c.spectralDisplay->ColourStyleIndex() == 0);
+      return ticked(c.instrument.display->ColourStyleIndex() == 0);
     case cmd::kPaletteGrayscale:
-      return ticked(c.spectralDisplay->ColourStyleIndex() == 1);
+      return ticked(c.instrument.display->ColourStyleIndex() == 1);
     case cmd::kPaletteInvGrayscale:
-      return ticked(c.spectralDisplay->ColourStyleIndex() == 2);
+      return ticked(c.instrument.display->ColourStyleIndex() == 2);
     case cmd::kPaletteInvColour:
-      return ticked(c.spectralDisplay->ColourStyleIndex() == 3);
+      return ticked(c.instrument.display->ColourStyleIndex() == 3);
     case cmd::kStereoscopic:
       return ticked(c.panels.insonation != nullptr && c.panels.insonation->StereoOn(),
                     c.panels.insonation != nullptr && c.panels.insonation->CanShow());
     case cmd::kGenericInstrument:
-      return ticked(c.instrumentStyle == 0);
+      return ticked(c.instrument.style == 0);
     case cmd::kZaVadevud:
-      return ticked(c.instrumentStyle == 1);
+      return ticked(c.instrument.style == 1);
     case cmd::kFilePrint:
     case cmd::kFilePrintPreview:
-      return {c.flags.waveform || c.instrument.frozen != 0, false, false};
+      return {c.flags.waveform || c.instrument.settings.frozen != 0, false, false};
     case cmd::kSecondFftDisplay:
     case cmd::kAutoregulationIndex:
     case cmd::kToolbarSpare1:
