@@ -20,6 +20,7 @@
 #include "doppler/instrument_drawing.h"
 #include "graphics/bitmap_file.h"
 #include "graphics/shared_graphics.h"
+#include "graphics/window_placement.h"
 #include "sim/panel_manager.h"
 #include "sim/sim_context.h"
 
@@ -521,7 +522,7 @@ void CAnatomy::Create() {
 }
 
 void CAnatomy::PlaceAt(int x, int y) {
-  move(x, y);
+  MoveOnScreen(*this, QPoint(x, y));
 }
 
 void CAnatomy::Show(bool show) {
@@ -612,7 +613,10 @@ void CAnatomy::Warn(std::string_view text) {
 }
 
 void CAnatomy::Act(const DisplayActions& actions) {
-  if (actions.refit) resize(state_.WindowWidth(), state_.WindowHeight());
+  if (actions.refit) {
+    resize(state_.WindowWidth(), state_.WindowHeight());
+    KeepWindowOnScreen(*this);
+  }
   if (actions.repaint || actions.redrawProbe || actions.refreshControls) {
     update();
   } else {

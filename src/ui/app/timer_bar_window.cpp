@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "graphics/window_placement.h"
 
 namespace sonavi::ui {
 
@@ -61,7 +62,7 @@ CWatch::CWatch(sim::TimerBarState& state, sim::TimerBarHost& host, QWidget* pare
 void CWatch::Create() {
   // On the menu line until the main step moves it after the frame.
   const sim::TimerBarPosition at = host_.TimerBarStartPosition();
-  move(at.x, at.y);
+  MoveOnScreen(*this, QPoint(at.x, at.y));
   state_.SetPosition(at.x, at.y);
   Refresh();
 }
@@ -71,7 +72,7 @@ void CWatch::Show(bool show) {
 }
 
 void CWatch::MoveTo(int x, int y) {
-  move(x, y);
+  MoveOnScreen(*this, QPoint(x, y));
 }
 
 void CWatch::Refresh() {

@@ -4,6 +4,7 @@
 
 #include "doppler/instrument_drawing.h"
 #include "doppler/instrument_settings.h"
+#include "graphics/window_placement.h"
 
 namespace sonavi::ui {
 namespace {
@@ -26,7 +27,7 @@ CNyquist::CNyquist(QWidget* parent) : QWidget(parent, Qt::Tool), label_(new QLab
 
 void CNyquist::ShowWarning(std::string_view text, QPoint topLeft) {
   label_->setText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  move(topLeft);
+  MoveOnScreen(*this, topLeft);
   show();
   raise();
   repaint();

@@ -25,6 +25,7 @@
 #include "doppler/instrument_drawing.h"
 #include "doppler/instrument_settings.h"
 #include "doppler/spectrum_view.h"
+#include "graphics/window_placement.h"
 
 namespace sonavi::ui {
 namespace {
@@ -320,7 +321,7 @@ void CFFT::Create() {
 }
 
 void CFFT::PlaceAt(int x, int y) {
-  move(x, y);
+  MoveOnScreen(*this, QPoint(x, y));
 }
 
 void CFFT::Show(bool show) {
@@ -353,6 +354,7 @@ void CFFT::Resize(int width, int height) {
   const QSize client(std::max(clientWidth, minimumWidth()),
                      std::max(height - FrameHeight(), minimumHeight()));
   resize(client);
+  KeepWindowOnScreen(*this);
   LayoutForSize(client);
 }
 
@@ -458,6 +460,7 @@ void CFFT::ApplyStyle(bool place) {
   for (const auto& [id, widget] : controls_) widget->setVisible(controlStyles_[id] == style);
   RefreshControls();
   RefreshLabels();
+  // The style's place; kept on the screen once the window has the style's size.
   if (place) move(instrument_.panel.placement.x, instrument_.panel.placement.y);
   spectrum_->ClearDigits();
   ApplyPlacementSize();
@@ -480,6 +483,7 @@ void CFFT::ApplyPlacementSize() {
   const doppler::InstrumentWindowSize size = PlacementSize();
   const QSize client(size.clientWidth, size.clientHeight);
   resize(client);
+  KeepWindowOnScreen(*this);
   laidOut_ = QSize();  // the style's layout, whatever the size was
   LayoutForSize(client);
 }

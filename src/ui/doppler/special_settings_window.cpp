@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "doppler/instrument_drawing.h"
+#include "graphics/window_placement.h"
 #include "sim/settings_file.h"
 
 namespace sonavi::ui {
@@ -137,8 +138,8 @@ CHR::~CHR() {
 }
 
 void CHR::Place(int x, int y, int width, int height) {
-  move(x, y);
   if (width >= 0 && height >= 0) resize(width, height);
+  MoveOnScreen(*this, QPoint(x, y));
 }
 
 void CHR::Show(bool show) {
