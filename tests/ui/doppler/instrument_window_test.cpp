@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 
@@ -276,6 +277,25 @@ TEST_F(InstrumentWindowTest, StyleSwitchChangesControlsGeometryAndColours) {
   EXPECT_EQ(context->instrument.display->ColourStyleIndex(), 0);
   EXPECT_TRUE(window->Control(id::kFreeze)->isVisible());
   EXPECT_FALSE(window->Control(id::kToward)->isVisible());
+}
+
+// Placed near the screen's corner, the window moves up and left just enough
+// to stay on the available area; a warning beside it stays on it too.
+TEST_F(InstrumentWindowTest, PlacementKeepsTheWindowsOnTheScreen) {
+  const QRect area = window->screen()->availableGeometry();
+  window->PlaceAt(area.right() - 100, area.bottom() - 50);
+  const QRect frame = window->frameGeometry();
+  EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                    << frame.height();
+  EXPECT_EQ(frame.right(), area.right());
+  EXPECT_EQ(frame.bottom(), area.bottom());
+
+  window->PlaceAt(10, 20);
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(10, 20));
+
+  CNyquist* warning = window->DepthPrfWarningWindow();
+  warning->ShowWarning("Depth Limited", QPoint(area.right() - 5, area.bottom() - 5));
+  EXPECT_TRUE(area.contains(warning->frameGeometry()));
 }
 
 TEST_F(InstrumentWindowTest, FreezeReadsOutTheVelocityUnderTheMouse) {
