@@ -47,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::isfinite(s.cosine) && std::isfinite(s.depthFraction) && std::isfinite(s.position));
     Check(s.segment >= -1 && s.segment < model::kSegmentCount);
   }
-  const doppler::DopplerSettings& d = h.context.instrument;
+  const doppler::DopplerSettings& d = h.context.instrument.settings;
   Check(d.zeroOffset >= -96 && d.zeroOffset <= 96);
   Check(d.sweep >= 1 && d.sweep <= 4);
   Check(d.prf >= doppler::kPrfMin && d.prf <= doppler::kPrfMax);
-  Check(h.context.wallpaperName.size() <= 60);
+  Check(h.context.wallpaper.name.size() <= 60);
   Check(h.context.lastArteryCommand.size() <= static_cast<std::size_t>(sim::kCommandChars));
   Check(h.context.pendingCommand.empty());
   return 0;

@@ -483,19 +483,19 @@ struct CommandBench {
     auto operator<=>(const Fingerprint&) const = default;
   };
   Fingerprint Take() const {
-    const auto& i = context.instrument;
+    const auto& i = context.instrument.settings;
     return {i.prf,
             i.depth,
             i.zeroOffset,
             i.direction,
             i.sweep,
-            context.requestedTransmitFrequency,
+            context.instrument.requestedTransmitFrequency,
             context.embolusGain,
             context.embolusClip,
-            context.instrumentStyle,
+            context.instrument.style,
             context.model->turbulenceDemoMode,
             context.model->aliasingDemoMode,
-            context.instrumentSound};
+            context.instrument.sound};
   }
   std::size_t LogSize() const { return fakes.log.entries.size(); }
   // Calls of the anatomy display that only its list words make.

@@ -86,8 +86,8 @@ struct QtInstrumentRig : QtRig {
     context->panels.specialSettings = &special;
   }
   InstrumentWindow& Window() { return window; }
-  ui::CFFT window{*context};
-  ui::CHR special{*context};
+  ui::CFFT window{context->instrument, *context};
+  ui::CHR special{context->instrument.special, *context};
 };
 
 using InstrumentRigs = ::testing::Types<QtInstrumentRig>;

@@ -5,7 +5,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // One 1920 x 1080 screen, the size the window tests' placements assume
+  // (windows are kept on the screen's area).
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SONAVI_SOURCE_DIR "/tests/ui/offscreen_screen.json");
   qputenv("QT_FONT_DPI", "96");
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);

@@ -335,8 +335,8 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     } else {
       context->OnTimerTick();
     }
-    envelope.RecordMainStep(*context->spectralDisplay, context->instrument, before, model.modelCallCount,
-                            8 * instrument.batches);
+    envelope.RecordMainStep(*context->instrument.display, context->instrument.settings, before,
+                            model.modelCallCount, 8 * instrument.batches);
     // 80 ms of the sound card's clock.
     if (!options.modelOnly && buffer != nullptr && sound.buffer() == buffer)
       buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
@@ -361,7 +361,8 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   summary.notes.insert(summary.notes.end(), view.messages.begin(), view.messages.end());
 
   if (!options.spectrogramFile.empty() &&
-      !WriteSpectrogramBmp(options.spectrogramFile, *context->spectralDisplay, context->instrument, error)) {
+      !WriteSpectrogramBmp(options.spectrogramFile, *context->instrument.display,
+                           context->instrument.settings, error)) {
     return false;
   }
   if (!options.envelopeFile.empty() && !WriteEnvelopeCsv(options.envelopeFile, envelope.Rows(), error)) {
@@ -369,7 +370,7 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   }
   if (!options.audioFile.empty()) {
     const std::vector<std::int16_t> none;
-    const int rate = buffer != nullptr ? buffer->Frequency() : context->instrument.prf;
+    const int rate = buffer != nullptr ? buffer->Frequency() : context->instrument.settings.prf;
     if (!WriteDopplerWav(options.audioFile, buffer != nullptr ? buffer->Recorded() : none, rate, error)) {
       return false;
     }

@@ -91,14 +91,15 @@ bool IsPlainFileName(string_view name) {
 // An instrument operation's warnings and redraws go to the window; its depth
 // report waits for the next main step.
 void HandOver(CSimContext& context, const doppler::InstrumentEvents& events) {
-  if (events.depthReport != 0) context.pendingDepthReport = events.depthReport;
+  if (events.depthReport != 0) context.instrument.pendingDepthReport = events.depthReport;
   if (context.panels.instrument != nullptr) context.panels.instrument->ShowEvents(events);
 }
 
 doppler::InstrumentEvents DepthSteps(CSimContext& context, int direction, int steps) {
   doppler::InstrumentEvents events;
   for (int i = 0; i < steps; ++i) {
-    events.Merge(doppler::SetDepthStep(context.instrument, context.instrumentPanel, direction, true));
+    events.Merge(
+        doppler::SetDepthStep(context.instrument.settings, context.instrument.panel, direction, true));
   }
   return events;
 }
@@ -154,7 +155,7 @@ void BatPictures(CSimContext& context, int n) {
 }
 
 void SoundOn(CSimContext& context, bool on) {
-  context.instrumentSound = on;
+  context.instrument.sound = on;
   if (context.panels.instrument != nullptr) context.panels.instrument->RefreshSoundControl();
 }
 
@@ -172,8 +173,8 @@ void DemonstrationToken(CSimContext& context, string_view w, int n) {
   if (Contains(w, "dabs") && pulsedWave && n >= 3501 && n <= 7999) demo->SetSampleDepth(n);
   if (Contains(w, "aprf") && pulsedWave && n >= 251 && n <= 599) demo->SetPulseInterval(n);
   if (Contains(w, "dprf") && pulsedWave && n != 0) demo->StepPulseInterval(n > 0 ? -50 : 50);
-  if (Contains(w, "freq") && n >= 10 && n <= 80) context.requestedTransmitFrequency = n * 100;
-  if (Contains(w, "zero")) HandOver(context, doppler::SetZeroOffset(context.instrument, n));
+  if (Contains(w, "freq") && n >= 10 && n <= 80) context.instrument.requestedTransmitFrequency = n * 100;
+  if (Contains(w, "zero")) HandOver(context, doppler::SetZeroOffset(context.instrument.settings, n));
   if (Contains(w, "sound")) SoundOn(context, n != 0);
   if (Contains(w, "vabs") && demo != nullptr) demo->SetObjectVelocity(LimitDelta(n));
   if (Contains(w, "velp") && demo != nullptr && n >= 0 && n <= 5) {
@@ -221,14 +222,14 @@ void DemonstrationToken(CSimContext& context, string_view w, int n) {
   }
   if (Contains(w, "emba") && n >= 1 && n <= 99) context.embolusGain = n;
   if (Contains(w, "clip") && n >= 1 && n <= 400) context.embolusClip = n * 100;
-  if (Contains(w, "sweep") && n >= 1 && n <= 4) context.instrument.sweep = n;
+  if (Contains(w, "sweep") && n >= 1 && n <= 4) context.instrument.settings.sweep = n;
   if (Contains(w, "urdo")) {
-    context.requestedTransmitFrequency = kFirstTcdTransmitFrequency;
+    context.instrument.requestedTransmitFrequency = kFirstTcdTransmitFrequency;
     ShowForFirstTcdInstrument(context);
     SoundOn(context, true);
   }
   if (Contains(w, "gene")) {
-    context.instrumentStyle = doppler::SpectralDisplay::kGenericStyle;
+    context.instrument.style = doppler::SpectralDisplay::kGenericStyle;
     ApplyPanel(context, Panel::kInstrument);
     SoundOn(context, true);
   }
@@ -263,14 +264,14 @@ string_view ReadPictureName(string_view text) {
 void ExecuteWallpaperCommands(CSimContext& context, string_view list) {
   const string_view name = ReadPictureName(list);
   if (name.size() < static_cast<std::size_t>(kMinWallpaperNameChars) || !IsPlainFileName(name)) return;
-  context.wallpaperName.assign(name);
+  context.wallpaper.name.assign(name);
   for (int k = 0; k < kPictureTokenLimit; ++k) {
     const Token token = Tokenise(k, list);
     const int n = token.value;
-    if (Contains(token.keyword, "xpos")) context.wallpaperX = n;
-    if (Contains(token.keyword, "ypos")) context.wallpaperY = n;
-    if (Contains(token.keyword, "zoom") && n >= 26 && n <= 499) context.wallpaperZoom = n * 10;  // per mille
-    if (Contains(token.keyword, "delay")) context.wallpaperDelay = n;                            // ticks
+    if (Contains(token.keyword, "xpos")) context.wallpaper.x = n;
+    if (Contains(token.keyword, "ypos")) context.wallpaper.y = n;
+    if (Contains(token.keyword, "zoom") && n >= 26 && n <= 499) context.wallpaper.zoom = n * 10;  // per mille
+    if (Contains(token.keyword, "delay")) context.wallpaper.delay = n;                            // ticks
     if (!token.more) break;
   }
 }
@@ -325,7 +326,7 @@ constexpr int kCardiovascularOffsetY = 40;       // below the textbook's top
 constexpr int kMinPictureAreaForPlacement = 10;  // pixels
 
 void ShowInstrumentAtSize(CSimContext& context, float factor) {
-  context.displaySizeFactor = factor;
+  context.instrument.displaySizeFactor = factor;
   InstrumentWindow* instrument = context.panels.instrument;
   if (instrument != nullptr) {
     instrument->SetSizeFactor(factor);
@@ -343,21 +344,22 @@ void FftChain(CSimContext& context, string_view text) {
   if (const std::size_t p = text.find("_image"); p != kNotFound) {
     ExecuteImageCommands(context, From(text, p + 7));
   } else if (Contains(text, "_fftdir")) {
-    HandOver(context, doppler::ToggleDirection(context.instrument));
+    HandOver(context, doppler::ToggleDirection(context.instrument.settings));
   } else if (Contains(text, "_fftpti")) {
     // Recognised; it changes nothing.
   } else if (Contains(text, "_fftpi") || Contains(text, "_fftvel")) {
-    context.specialSettings.pi = Contains(text, "_fftpi");
+    context.instrument.special.pi = Contains(text, "_fftpi");
     if (context.panels.specialSettings != nullptr) context.panels.specialSettings->Refresh();
   } else if (const std::size_t f = text.find("_fft"); f != kNotFound) {
     // The list starts after a form such as "_fft1{".
     const string_view list = From(text, f + 6);
-    HandOver(context, doppler::ExecuteInstrumentCommands(list, context.instrument, context.instrumentPanel));
+    HandOver(context,
+             doppler::ExecuteInstrumentCommands(list, context.instrument.settings, context.instrument.panel));
     // The instrument leaves "sweep" to us.
     for (int k = 0; k < doppler::kCommandTokenLimit; ++k) {
       const Token token = Tokenise(k, list);
       if (Contains(token.keyword, "sweep") && token.value >= 1 && token.value <= 4) {
-        context.instrument.sweep = token.value;
+        context.instrument.settings.sweep = token.value;
       }
       if (!token.more) break;
     }
@@ -386,7 +388,7 @@ void InsonationWord(CSimContext& context, string_view text, std::size_t p) {
     // coming toward the probe from the other side.
     const char approach = At(text, v + 4);
     const int direction = approach == '2' || approach == '4' ? 1 : 0;
-    HandOver(context, doppler::SetDirection(context.instrument, direction));
+    HandOver(context, doppler::SetDirection(context.instrument.settings, direction));
   }
 }
 
@@ -503,12 +505,12 @@ int ReportedDepth(string_view text) {
 void MoveDepthToward(CSimContext& context, int target) {
   doppler::InstrumentEvents events;
   int steps = 0;
-  auto current = [&context] { return doppler::DisplayedDepthTenths(context.instrument.depth); };
+  auto current = [&context] { return doppler::DisplayedDepthTenths(context.instrument.settings.depth); };
   for (; steps < kMaxDepthSteps && target - current() > kDepthTolerance; ++steps) {
-    events.Merge(doppler::SetDepthStep(context.instrument, context.instrumentPanel, +1, true));
+    events.Merge(doppler::SetDepthStep(context.instrument.settings, context.instrument.panel, +1, true));
   }
   for (; steps < kMaxDepthSteps && current() - target > kDepthTolerance; ++steps) {
-    events.Merge(doppler::SetDepthStep(context.instrument, context.instrumentPanel, -1, true));
+    events.Merge(doppler::SetDepthStep(context.instrument.settings, context.instrument.panel, -1, true));
   }
   if (steps > 0) HandOver(context, events);
 }

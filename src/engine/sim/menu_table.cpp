@@ -81,7 +81,7 @@ void PostAnatomyRequest(CSimContext& c, MenuHost&, int request) {
 }
 
 void SetColourStyle(CSimContext& c, MenuHost& host, int style) {
-  c.spectralDisplay->SetColourStyle(style);
+  c.instrument.display->SetColourStyle(style);
   host.RedrawInstrument();
 }
 
@@ -98,11 +98,11 @@ constexpr MenuRow kMenuRows[] = {
     // Printing needs something to print: the waveform monitor or a frozen spectrum.
     {cmd::kFilePrint, 0, [](CSimContext&, MenuHost& h, int preview) { h.PrintView(preview != 0); },
      [](const CSimContext& c, int) {
-       return CommandState{c.panelState.flags.waveform || c.instrument.frozen != 0, false, false};
+       return CommandState{c.panelState.flags.waveform || c.instrument.settings.frozen != 0, false, false};
      }},
     {cmd::kFilePrintPreview, 1, [](CSimContext&, MenuHost& h, int preview) { h.PrintView(preview != 0); },
      [](const CSimContext& c, int) {
-       return CommandState{c.panelState.flags.waveform || c.instrument.frozen != 0, false, false};
+       return CommandState{c.panelState.flags.waveform || c.instrument.settings.frozen != 0, false, false};
      }},
     {cmd::kUninstall, 0, [](CSimContext&, MenuHost& h, int) { h.RunUninstaller(); }, &Plain},
     // Closed by the main frame.
@@ -257,13 +257,20 @@ constexpr MenuRow kMenuRows[] = {
 
     // Instrument: the spectral palettes, then the display is redrawn.
     {cmd::kPaletteColour, kColourScale, &SetColourStyle,
-     [](const CSimContext& c, int style) { return Ticked(c.spectralDisplay->ColourStyleIndex() == style); }},
+     [](const CSimContext& c, int style) {
+       return Ticked(c.instrument.display->ColourStyleIndex() == style);
+     }},
     {cmd::kPaletteGrayscale, kGrayscale, &SetColourStyle,
-     [](const CSimContext& c, int style) { return Ticked(c.spectralDisplay->ColourStyleIndex() == style); }},
+     [](const CSimContext& c, int style) {
+       return Ticked(c.instrument.display->ColourStyleIndex() == style);
+     }},
     {cmd::kPaletteInvGrayscale, kInverseGrayscale, &SetColourStyle,
-     [](const CSimContext& c, int style) { return Ticked(c.spectralDisplay->ColourStyleIndex() == style); }},
+     [](const CSimContext& c, int style) {
+       return Ticked(c.instrument.display->ColourStyleIndex() == style);
+     }},
     {cmd::kPaletteInvColour, kInverseColourScale, &SetColourStyle,
-     [](const CSimContext& c, int style) { return Ticked(c.spectralDisplay->ColourStyleIndex() == style); }},
+     [](const CSimContext& c,
+        int style) { return Ticked(c.instrument.display->ColourStyleIndex() == style); }},
     {cmd::kStereoscopic, 0,
      [](CSimContext& c, MenuHost&, int) {
        const bool on = !c.panels.insonation->StereoOn();
@@ -274,17 +281,17 @@ constexpr MenuRow kMenuRows[] = {
      }},
     {cmd::kGenericInstrument, doppler::SpectralDisplay::kGenericStyle,
      [](CSimContext& c, MenuHost& h, int style) {
-       c.instrumentStyle = style;
+       c.instrument.style = style;
        ApplyPanel(c, Panel::kInstrument);
        h.RepaintView();
      },
-     [](const CSimContext& c, int style) { return Ticked(c.instrumentStyle == style); }},
+     [](const CSimContext& c, int style) { return Ticked(c.instrument.style == style); }},
     {cmd::kZaVadevud, doppler::SpectralDisplay::kZaVadevudStyle,
      [](CSimContext& c, MenuHost& h, int) {
        ShowForFirstTcdInstrument(c);
        h.RepaintView();
      },
-     [](const CSimContext& c, int style) { return Ticked(c.instrumentStyle == style); }},
+     [](const CSimContext& c, int style) { return Ticked(c.instrument.style == style); }},
     {cmd::kPicture, 0,
      [](CSimContext&, MenuHost& h, int) { h.ShowPicture(kDopplerPortrait, kPictureX, kPictureY, 1000); },
      &Plain},

@@ -86,7 +86,7 @@ void ShowForFirstTcdInstrument(CSimContext& context) {
   HideIfVisible(context, Panel::kWaveform);
   HideIfVisible(context, Panel::kTrend);
   HideIfVisible(context, Panel::kAnatomy);
-  context.instrumentStyle = doppler::SpectralDisplay::kZaVadevudStyle;
+  context.instrument.style = doppler::SpectralDisplay::kZaVadevudStyle;
   SetPanelVisible(context, Panel::kInstrument, true);
 }
 

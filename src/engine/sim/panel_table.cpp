@@ -57,7 +57,7 @@ void InitializeInsonation(CSimContext& c) {
 // [SECTION] Apply, per panel
 
 void ApplyInstrument(CSimContext& c) {
-  if (c.instrumentStyle != c.instrument.instrumentStyle) c.ApplyInstrumentStyle();
+  if (c.instrument.style != c.instrument.settings.instrumentStyle) c.ApplyInstrumentStyle();
   if (c.panels.instrument != nullptr) c.panels.instrument->Show(c.panelState.flags.instrument);
 }
 

@@ -4,9 +4,9 @@
 // [SECTION] The timer tick
 // [SECTION] The main step
 // [SECTION] The model sub-step and the embolus injection
-// [SECTION] Wheel, power warning, animation requests, batches, audio control
+// [SECTION] Wheel, timer bar, depth report, power warning, animation requests, batches
 // [SECTION] Start-up and shut-down
-// [SECTION] Model and model-language hosts
+// [SECTION] Model, model-language and window hosts
 
 #include <algorithm>
 #include <climits>
@@ -24,33 +24,19 @@ constexpr int kSplashPrfStepAt = 32;  // countdown value at which the PRF is low
 constexpr int kSplashPictureX = 300;
 constexpr int kSplashPictureBottomMargin = 820;
 constexpr int kWheelScrollPixels = 40;
-constexpr int kTimerBarOffsetX = 232;
-constexpr int kTimerBarVistaExtraX = 270;
-constexpr int kTimerBarOffsetY = 22, kTimerBarOffsetYNewer = 30, kTimerBarOffsetYVista = 27;
 constexpr int kModelCallsPerSecond = 100;
 constexpr int kAnatomyTopOffset = 287;
 constexpr int kAnatomyOlderFramesLift = 12;
 constexpr int kTrendStartX = 20, kTrendStartY = 320;
 constexpr int kTextbookMinWidth = 320, kTextbookMaxWidth = 640;
 constexpr int kTextbookHeightMargin = 32;
-constexpr int kInstrumentTextbookDefault = 477;  // what the instrument assumes without exploredx=
-constexpr int kZaVadevudWindowWidth = 380, kZaVadevudWindowHeight = 432;
-constexpr int kGenericWindowHeight = 240, kGenericFrameNewer = 49, kGenericFrameOlder = 39;
 constexpr std::string_view kTextbookWidthKey = "exploredx=";
-
-// Orbital power warning.
-constexpr float kOrbitalPowerLimit = 0.56f;
-constexpr float kReducedPowerLevel = 0.55f;
-constexpr int kPowerWarningSteps = 100;
-constexpr int kMaxPowerReductionSteps = 10;
 
 // Embolus injection: the random draw hits when (r AND mask) equals 7; the
 // added values end 15 values before the write index.
 constexpr int kEmbolusHit = 7;
 constexpr int kEmbolusEndGap = 15;
 constexpr int kEmbolusClipActiveBelow = 30000;
-
-constexpr int kMaxSweep = 4;
 
 }  // namespace
 
@@ -62,11 +48,9 @@ CSimContext::CSimContext(int screenWidthPixels, int screenHeightPixels)
   generator = std::make_unique<doppler::DopplerSignalGenerator>(*model);
   model->SetDopplerSource(generator.get());
   model->SetHost(this);
-  spectralDisplay = std::make_unique<doppler::SpectralDisplay>();
-  ring = std::make_unique<doppler::SampleRing>();
-  wallpaperX = screenWidthPixels / 2;
+  wallpaper.x = screenWidthPixels / 2;
   // Room for the longest texts, so that the main step never allocates for them.
-  wallpaperName.reserve(64);
+  wallpaper.name.reserve(64);
   lastAnimationCommand.reserve(256);
   lastArteryCommand.reserve(256);
 }
@@ -79,6 +63,7 @@ void CSimContext::AddWheel(int parameter) {
 }
 
 void CSimContext::SetAudioPlayback(int mode) {
+  doppler::DopplerAudio& audio = instrument.audio;
   if (!audio.AudioReady()) return;
   if (mode == 0) {
     audio.StopPlayback();
@@ -106,32 +91,25 @@ void CSimContext::SetSlotCosines(float cosine) {
   generator->SetSampleVolume(slots);
 }
 
-void CSimContext::ReportInstrumentEvents(const doppler::InstrumentEvents& events) {
-  if (events.depthReport != 0) pendingDepthReport = events.depthReport;
-  if ((events.redraw & doppler::redraw::kLayout) != 0) scaleFactorsPending = true;
-  if (panels.instrument != nullptr) panels.instrument->ShowEvents(events);
+bool CSimContext::ReportInstrumentEvents(const doppler::InstrumentEvents& events) {
+  instrument.NoteEvents(events);
+  if (panels.instrument == nullptr) return false;
+  panels.instrument->ShowEvents(events);
+  return true;
 }
 
 void CSimContext::ApplyInstrumentStyle() {
-  const int style = instrumentStyle == 1 ? 1 : 0;
-  const doppler::InstrumentEvents events = doppler::SetInstrumentStyle(instrument, instrumentPanel, style);
+  const int style = instrument.style == 1 ? 1 : 0;
+  const doppler::InstrumentEvents events =
+      doppler::SetInstrumentStyle(instrument.settings, instrument.panel, style);
   ApplyStyleToDisplay();
   if (panels.instrument != nullptr) panels.instrument->StyleChanged();
   ReportInstrumentEvents(events);
 }
 
 void CSimContext::ApplyStyleToDisplay() {
-  // The window's own size follows when it relays itself out; until then the
-  // display takes the size the window gets for the style.
-  const int style = instrument.instrumentStyle == 1 ? 1 : 0;
-  if (style == 1) {
-    spectralDisplay->ApplyInstrumentStyle(style, kZaVadevudWindowWidth, kZaVadevudWindowHeight);
-  } else {
-    const int width = screenWidth + 24 - TextbookWidthSetting(kInstrumentTextbookDefault) - 8;
-    const int height = kGenericWindowHeight + (newerFrames ? kGenericFrameNewer : kGenericFrameOlder);
-    spectralDisplay->ApplyInstrumentStyle(style, width, height);
-  }
-  spectralDisplay->SetAttenuation(instrument.attenuation);
+  instrument.ApplyStyleToDisplay(screenWidth, TextbookWidthSetting(doppler::kInstrumentTextbookDefault),
+                                 newerFrames);
 }
 
 int CSimContext::TextbookWidthSetting(int defaultWidth) const {
@@ -146,8 +124,8 @@ void CSimContext::OnTimerTick() {
   if (viewBeingDestroyed) return;
   RouteWheel();
 
-  if (wallpaperDelay > 0 && --wallpaperDelay == 0 && panels.view != nullptr) {
-    panels.view->ShowBackground(wallpaperName, wallpaperX, wallpaperY, wallpaperZoom);
+  if (wallpaper.TickDue() && panels.view != nullptr) {
+    panels.view->ShowBackground(wallpaper.name, wallpaper.x, wallpaper.y, wallpaper.zoom);
   }
 
   if (requestedInterval >= 0) {
@@ -173,7 +151,8 @@ void CSimContext::OnTimerTick() {
   if (splashCountdown > 0) {
     --splashCountdown;
     if (splashCountdown == kSplashPrfStepAt) {
-      ReportInstrumentEvents(doppler::SetPrf(instrument, instrumentPanel, -doppler::kPrfButtonStep));
+      ReportInstrumentEvents(
+          doppler::SetPrf(instrument.settings, instrument.panel, -doppler::kPrfButtonStep));
     }
     if (splashCountdown == 0 && panels.view != nullptr) {
       const int y = std::max(0, screenHeight - kSplashPictureBottomMargin);
@@ -189,10 +168,10 @@ void CSimContext::OnTimerTick() {
   }
   RunMainStep();
 
-  if (audio.ExtraStepRequested()) RunMainStep();
-  audio.ClearExtraStepRequest();
+  if (instrument.audio.ExtraStepRequested()) RunMainStep();
+  instrument.audio.ClearExtraStepRequest();
 
-  if (!audio.AudioReady()) {
+  if (!instrument.audio.AudioReady()) {
     // Without the sound card's clock every third tick makes up the missing time.
     if (++thirdTickCounter > 2) {
       RunMainStep();
@@ -212,7 +191,8 @@ void CSimContext::OnTimerTick() {
 void CSimContext::SendDepthToInsonationWindow() {
   if (panels.insonation == nullptr) return;
   char text[24];
-  const int n = std::snprintf(text, sizeof text, "dep%d_", doppler::DisplayedDepthTenths(instrument.depth));
+  const int n =
+      std::snprintf(text, sizeof text, "dep%d_", doppler::DisplayedDepthTenths(instrument.settings.depth));
   if (n > 0) panels.insonation->ExecuteWindowCommand(std::string_view(text, static_cast<std::size_t>(n)));
 }
 
@@ -220,7 +200,7 @@ void CSimContext::RunMainStep() {
   RouteWheel();
   if (panels.textbook != nullptr) panels.textbook->IdleWork();
 
-  model->dopplerScale = {instrument.binsPerVelocity, instrument.murmurFactor};
+  model->dopplerScale = {instrument.settings.binsPerVelocity, instrument.settings.murmurFactor};
 
   if (panels.trend != nullptr) panels.trend->SetArterialPaco2(model->cerebral.paco2);
   if (WaveformMonitor* wave = panels.waveform; wave != nullptr && wave->SkipRequested()) {
@@ -255,15 +235,7 @@ void CSimContext::RunMainStep() {
     slowPanels = true;
   }
   if (slowPanels) {
-    if (frameLeft != lastFrameLeft || frameTop != lastFrameTop) {
-      lastFrameLeft = frameLeft;
-      lastFrameTop = frameTop;
-      const int x = frameLeft + kTimerBarOffsetX + (vistaFamily ? kTimerBarVistaExtraX : 0);
-      const int y = frameTop + (vistaFamily ? kTimerBarOffsetYVista
-                                            : (newerFrames ? kTimerBarOffsetYNewer : kTimerBarOffsetY));
-      if (timerBar.MoveTo(x, y) && panels.timerBar != nullptr) panels.timerBar->MoveTo(x, y);
-      if (panels.textbook != nullptr) panels.textbook->Activate();
-    }
+    FollowFrameWithTimerBar();
     if (panels.trend != nullptr) {
       panels.trend->SetInsonatedSegment(model->insonated);
       // The trend monitor's first channel is the insonated segment's code,
@@ -272,22 +244,8 @@ void CSimContext::RunMainStep() {
     }
   }
 
-  const int second = static_cast<int>(model->modelCallCount / kModelCallsPerSecond);
-  if (second != lastClockSecond) {
-    lastClockSecond = second;
-    model::FixedText<256> message;
-    model->DescribeActiveInterventions(message);
-    timerBar.SetMessageText(message.View());
-    if (timerBar.UpdateClock(second) && panels.timerBar != nullptr) panels.timerBar->Refresh();
-  }
-
-  if (pendingDepthReport != 0) {
-    const int direction = pendingDepthReport == doppler::kDepthReportDeeper ? 1 : -1;
-    if (!panelState.insonationWindowShown && panels.anatomy != nullptr)
-      panels.anatomy->DepthStepped(direction);
-    SendDepthToInsonationWindow();
-    pendingDepthReport = 0;
-  }
+  StepTimerBarClock();
+  PassDepthReport();
 
   if (slowPanels && panelState.flags.rcbf && panels.rcbf != nullptr && panels.rcbf->Exists()) {
     panels.rcbf->UpdateFlows(*model);
@@ -295,7 +253,7 @@ void CSimContext::RunMainStep() {
 
   if (TrendMonitor* trend = panels.trend; trend != nullptr) {
     model->monitorCode = trend->ChannelSelections();
-    const float polarity = instrument.direction != 0 ? -1.0f : 1.0f;
+    const float polarity = instrument.settings.direction != 0 ? -1.0f : 1.0f;
     trend->SetPolarity(polarity);
     if (panels.waveform != nullptr) {
       panels.waveform->SetPolarity(polarity);
@@ -304,13 +262,14 @@ void CSimContext::RunMainStep() {
   }
 
   // The columns of this step start at the newest samples.
-  spectralDisplay->ResetReadIndex(ring->writeIndex, instrument.columnStep);
+  instrument.ResetReadIndex();
 
   const int subSteps = speedUp ? kSubStepsInSpeedUp : kSubStepsPerMainStep;
   int produced = 0;
   for (int i = 0; i < subSteps; ++i) produced = RunModelSubStep(embolusMask);
 
-  if (produced > 0 && !speedUp && instrument.frozen == 0) audio.FeedDopplerAudio(*ring);
+  if (produced > 0 && !speedUp && instrument.settings.frozen == 0)
+    instrument.audio.FeedDopplerAudio(*instrument.ring);
 
   TakeAnimationRequest();
   RunPowerWarning();
@@ -335,11 +294,8 @@ void CSimContext::RunMainStep() {
   } else {
     pendingInstrumentPreset = 0;
   }
-  if (requestedTransmitFrequency > 0) {
-    const int kiloHertz = requestedTransmitFrequency;
-    requestedTransmitFrequency = 0;
-    ReportInstrumentEvents(doppler::SetTransmitFrequency(instrument, kiloHertz));
-  }
+  if (const auto events = instrument.TakeTransmitFrequencyRequest(); events.has_value())
+    ReportInstrumentEvents(*events);
 
   if (InsonationWindowPanel* window = panels.insonation; window != nullptr) {
     const std::string report = window->TakeReport();
@@ -352,23 +308,21 @@ void CSimContext::RunMainStep() {
     generator->SetDopplerNoise(dopplerNoise);
     return;
   }
-  if (instrument.outputPower != lastOutputPower) {
-    lastOutputPower = instrument.outputPower;
-    model->signalStrength = doppler::SignalStrengthOfPower(instrument.outputPower);
-  }
+  if (instrument.TakeOutputPowerChange())
+    model->signalStrength = doppler::SignalStrengthOfPower(instrument.settings.outputPower);
 
   if (!speedUp) {
     ++stepCounter;
     RunSpectralBatches();
   }
 
-  ApplyAudioControl();
+  if (instrument.ApplyAudioControl(speedUp)) audioPlaying = true;
 }
 
 // [SECTION] The model sub-step and the embolus injection
 
 int CSimContext::RunModelSubStep(int embolusMask) {
-  int n = model->AdvanceModel(sampleBlock_.data(), instrument.columnStep);
+  int n = model->AdvanceModel(sampleBlock_.data(), instrument.settings.columnStep);
   n = std::clamp(n, 0, static_cast<int>(sampleBlock_.size()));
   const model::ModelSample snapshot = model->sample;
 
@@ -382,14 +336,14 @@ int CSimContext::RunModelSubStep(int embolusMask) {
         count = synthetic;
       }
     }
-    ring->Append(values, count);
+    instrument.ring->Append(values, count);
   }
 
   // The beat flag is cleared even without a trend monitor, or the display
   // would see a beat in every later batch.
   const bool beat = model->beatReport;
   model->beatReport = false;
-  if (beat) beatSinceBatch = true;
+  if (beat) instrument.beatSinceBatch = true;
   if (TrendMonitor* trend = panels.trend; trend != nullptr) {
     WaveformMonitor* wave = panelState.flags.waveform ? panels.waveform : nullptr;
     if (beat) {
@@ -411,9 +365,10 @@ void CSimContext::InjectEmbolus(const std::int32_t* values, int n) {
   if (n <= 0) return;
   n = std::min(n, doppler::SampleRing::kSize);
   const bool clipped = embolusClip < kEmbolusClipActiveBelow;
-  int index = ring->writeIndex - kEmbolusEndGap + 1 - n;
+  doppler::SampleRing& ring = *instrument.ring;
+  int index = ring.writeIndex - kEmbolusEndGap + 1 - n;
   for (int i = 0; i < n; ++i, ++index) {
-    std::int16_t& slot = ring->values[static_cast<unsigned>(index) & doppler::SampleRing::kIndexMask];
+    std::int16_t& slot = ring.values[static_cast<unsigned>(index) & doppler::SampleRing::kIndexMask];
     std::int64_t v = slot + static_cast<std::int64_t>(values[i]) * embolusGain;
     if (clipped && v > embolusClip) v = embolusClip;
     // Stored as 16 bits: louder sums wrap, as every 16-bit product of the chain does.
@@ -421,7 +376,7 @@ void CSimContext::InjectEmbolus(const std::int32_t* values, int n) {
   }
 }
 
-// [SECTION] Wheel, power warning, animation requests, batches, audio control
+// [SECTION] Wheel, timer bar, depth report, power warning, animation requests, batches
 
 void CSimContext::RouteWheel() {
   const int sum = wheelAccumulator;
@@ -432,7 +387,7 @@ void CSimContext::RouteWheel() {
     case hover::kInstrument:
     case hover::kInsonationWindow:
     case hover::kAnatomyDisplay:
-      ReportInstrumentEvents(doppler::SetDepthStep(instrument, instrumentPanel, direction, true));
+      ReportInstrumentEvents(doppler::SetDepthStep(instrument.settings, instrument.panel, direction, true));
       break;
     case hover::kTextbook:
       // Upward rotation scrolls toward the page's top.
@@ -443,26 +398,39 @@ void CSimContext::RouteWheel() {
   }
 }
 
-void CSimContext::RunPowerWarning() {
-  // Nested steps inside the open box neither count nor reset.
-  if (powerWarningOnScreen) return;
-  if (orbitalInsonation && instrument.outputPower > kOrbitalPowerLimit) {
-    ++powerWarningCounter;
-  } else {
-    powerWarningCounter = 0;
-  }
-  if (powerWarningCounter <= kPowerWarningSteps || panels.view == nullptr) return;
+void CSimContext::FollowFrameWithTimerBar() {
+  const TimerBarState::FrameCheck check = timerBar.FollowFrame(frameLeft, frameTop, newerFrames, vistaFamily);
+  if (!check.frameMoved) return;
+  if (check.moveWindow && panels.timerBar != nullptr)
+    panels.timerBar->MoveTo(check.position.x, check.position.y);
+  if (panels.textbook != nullptr) panels.textbook->Activate();
+}
 
-  powerWarningCounter /= 2;
-  powerWarningOnScreen = true;
+void CSimContext::StepTimerBarClock() {
+  const int second = static_cast<int>(model->modelCallCount / kModelCallsPerSecond);
+  if (!timerBar.TakeSecondChange(second)) return;
+  // The message first: the clock update writes both to the controls.
+  model::FixedText<256> message;
+  model->DescribeActiveInterventions(message);
+  timerBar.SetMessageText(message.View());
+  if (timerBar.UpdateClock(second) && panels.timerBar != nullptr) panels.timerBar->Refresh();
+}
+
+void CSimContext::PassDepthReport() {
+  const int direction = instrument.PendingDepthDirection();
+  if (direction == 0) return;
+  if (!panelState.insonationWindowShown && panels.anatomy != nullptr) panels.anatomy->DepthStepped(direction);
+  SendDepthToInsonationWindow();
+  instrument.pendingDepthReport = 0;
+}
+
+void CSimContext::RunPowerWarning() {
+  if (!instrument.CountPowerWarning(orbitalInsonation) || panels.view == nullptr) return;
+  // A modal question: ticks nested inside it neither count nor open another.
+  instrument.BeginPowerWarning();
   const bool reduce = panels.view->AskYesNo(kPowerWarningCaption, kPowerWarningText);
-  powerWarningOnScreen = false;
-  if (!reduce) return;
-  doppler::InstrumentEvents events;
-  for (int i = 0; i < kMaxPowerReductionSteps && instrument.outputPower > kReducedPowerLevel; ++i) {
-    events.Merge(doppler::StepOutputPower(instrument, instrumentPanel, -1));
-  }
-  ReportInstrumentEvents(events);
+  instrument.EndPowerWarning();
+  if (reduce) ReportInstrumentEvents(instrument.ReducePowerAfterWarning());
 }
 
 void CSimContext::TakeAnimationRequest() {
@@ -484,40 +452,14 @@ void CSimContext::TakeAnimationRequest() {
 }
 
 void CSimContext::RunSpectralBatches() {
-  const int sweep = std::clamp(instrument.sweep, 1, kMaxSweep);
+  const int sweep = instrument.SweepCount();
   for (int k = 0; k < sweep; ++k) {
-    if (doppler::AdvanceWarningCountdown(instrumentPanel) && panels.instrument != nullptr) {
+    if (doppler::AdvanceWarningCountdown(instrument.panel) && panels.instrument != nullptr) {
       panels.instrument->HideDepthPrfWarning();
     }
-    if (spectralDisplay->InstrumentStyle() == doppler::SpectralDisplay::kGenericStyle) {
-      spectralDisplay->SetOutlineShown(specialSettings.showOutline);
-      instrument.biDirectional = specialSettings.biDirectional ? 1 : 0;
-    } else {
-      spectralDisplay->SetOutlineShown(false);
-    }
-    if (spectralDisplay->LayoutPending() || scaleFactorsPending) {
-      scaleFactorsPending = false;
-      doppler::UpdateScaleFactors(instrument);
-      doppler::RefreshInstrumentTexts(instrument, instrumentPanel);
-    }
-    const doppler::SpectralBatch& batch =
-        spectralDisplay->AdvanceSpectralDisplay(*ring, instrument, specialSettings, beatSinceBatch, random);
-    if (!batch.frozen) beatSinceBatch = false;
+    const doppler::SpectralBatch& batch = instrument.AdvanceSpectralBatch(random);
     if (panels.instrument != nullptr) panels.instrument->ShowBatch(batch);
   }
-}
-
-void CSimContext::ApplyAudioControl() {
-  if (!audio.AudioReady()) return;
-  audio.SetMuted(instrumentPanel.muted || !instrumentSound);
-  doppler::AudioControlInputs inputs;
-  inputs.volumePosition = doppler::AudioVolume(instrument, instrumentPanel);
-  inputs.audioRate = instrument.prf;
-  inputs.speedUp = speedUp;
-  inputs.frozen = instrument.frozen != 0;
-  inputs.replay = false;  // the instrument has no replay of its own: freezing stops the sound
-  audio.ApplyAudioControl(inputs);
-  if (audio.AudioPlaying()) audioPlaying = true;
 }
 
 // [SECTION] Start-up and shut-down
@@ -539,28 +481,29 @@ void CSimContext::StartSimulation() {
   lastArteryCommand.clear();
   model->InitializeModel();
   if (soundDevices != nullptr) {
-    if (const auto error = audio.OpenDopplerAudio(*soundDevices);
+    if (const auto error = instrument.audio.OpenDopplerAudio(*soundDevices);
         error.has_value() && panels.view != nullptr) {
       panels.view->ShowWarning(error->caption, error->text);
     }
   }
-  audioReady = audio.AudioReady();
+  audioReady = instrument.audio.AudioReady();
 
   if (panels.timerBar != nullptr) panels.timerBar->Create();
   ApplyPanel(*this, Panel::kTimerBar);
 
-  const doppler::InstrumentEvents initial = doppler::InitializeInstrument(instrument, instrumentPanel);
-  instrumentStyle = instrument.instrumentStyle;
+  const doppler::InstrumentEvents initial =
+      doppler::InitializeInstrument(instrument.settings, instrument.panel);
+  instrument.style = instrument.settings.instrumentStyle;
   ApplyStyleToDisplay();
   if (panels.instrument != nullptr) {
     panels.instrument->Create();
-    panels.instrument->PlaceAt(0, instrumentTop);
+    panels.instrument->PlaceAt(0, instrument.top);
   }
   ReportInstrumentEvents(initial);
 
   if (AnatomyDisplay* anatomy = panels.anatomy; anatomy != nullptr) {
     anatomy->Create();
-    anatomy->PlaceAt(1, instrumentTop + kAnatomyTopOffset - (newerFrames ? 0 : kAnatomyOlderFramesLift));
+    anatomy->PlaceAt(1, instrument.top + kAnatomyTopOffset - (newerFrames ? 0 : kAnatomyOlderFramesLift));
     anatomy->Show(panelState.flags.anatomy);
   }
 
@@ -582,7 +525,7 @@ void CSimContext::StartSimulation() {
     textbook->OpenPage(kContentsPage);
   }
 
-  ReportInstrumentEvents(doppler::SetDepthStep(instrument, instrumentPanel, +1, false));
+  ReportInstrumentEvents(doppler::SetDepthStep(instrument.settings, instrument.panel, +1, false));
   // The geometry learns the start depth and reports what the sample volume
   // finds there, which fills the slots on the first main steps.
   SendDepthToInsonationWindow();
@@ -599,12 +542,12 @@ void CSimContext::StartSimulation() {
 }
 
 void CSimContext::ShutDownPanels() {
-  if (audio.AudioReady()) audio.CloseDopplerAudio();
+  if (instrument.audio.AudioReady()) instrument.audio.CloseDopplerAudio();
   audioReady = false;
   ShutDownPanelWindows(panels);
 }
 
-// [SECTION] Model and model-language hosts
+// [SECTION] Model, model-language and window hosts
 
 void CSimContext::StartSpeedUp() {
   speedUp = true;
@@ -628,6 +571,35 @@ void CSimContext::ShowCardiovascularPanel(bool show) {
   if (show && panels.cardiovascular != nullptr && panels.cardiovascular->Exists()) {
     panels.cardiovascular->Focus();
   }
+}
+
+void CSimContext::ForgetInstrumentWindow(const InstrumentWindow* window) {
+  if (panels.instrument == window) panels.instrument = nullptr;
+}
+
+void CSimContext::InstrumentClosed() {
+  SetPanelVisible(*this, Panel::kInstrument, false);
+}
+
+void CSimContext::RefreshSpecialSettings() {
+  if (panelState.flags.specialSettings && panels.specialSettings != nullptr)
+    panels.specialSettings->Refresh();
+}
+
+void CSimContext::ForgetSpecialSettingsWindow(const SpecialSettingsPanel* window) {
+  if (panels.specialSettings == window) panels.specialSettings = nullptr;
+}
+
+void CSimContext::SpecialSettingsClosed() {
+  SetPanelVisible(*this, Panel::kSpecialSettings, false);
+}
+
+TimerBarPosition CSimContext::TimerBarStartPosition() const {
+  return TimerBarPositionForFrame(frameLeft, frameTop, newerFrames, vistaFamily);
+}
+
+void CSimContext::TimerBarClosed() {
+  SetPanelVisible(*this, Panel::kTimerBar, false);
 }
 
 }  // namespace sonavi::sim

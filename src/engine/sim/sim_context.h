@@ -1,10 +1,12 @@
 #pragma once
 
 // CSimContext: the state that the timer tick and the main step need and that
-// belongs to no single panel, and the engine objects every panel shares (the
-// model, the instrument's settings, spectral image and sample ring, the audio
-// feed, the timer bar's clock). It lives for the whole run; the panels are
-// reached through the interfaces of panel_interfaces.h.
+// belongs to no single panel, and the engine objects the panels share: the
+// model, and one owned state object per window group (the instrument, the
+// timer bar, the background picture request), which the main step steps in
+// its fixed order. It lives for the whole run; the panels are reached through
+// the interfaces of panel_interfaces.h, and the windows reach it only through
+// the narrow hosts of window_hosts.h.
 
 #include <array>
 #include <cstdint>
@@ -13,19 +15,18 @@
 #include <string_view>
 
 #include "doppler/doppler_audio.h"
-#include "doppler/doppler_settings.h"
 #include "doppler/doppler_signal_generator.h"
 #include "doppler/instrument_settings.h"
-#include "doppler/sample_ring.h"
-#include "doppler/spectral_display.h"
-#include "doppler/velocity_envelope.h"
+#include "doppler/instrument_state.h"
 #include "model/circulation_model.h"
 #include "model/shared_random.h"
+#include "sim/background_request.h"
 #include "sim/hem_language.h"
 #include "sim/panel_interfaces.h"
 #include "sim/panel_table.h"
 #include "sim/settings_store.h"
 #include "sim/timer_bar.h"
+#include "sim/window_hosts.h"
 
 namespace sonavi::sim {
 
@@ -63,7 +64,11 @@ inline constexpr std::string_view kStartPicture = "z_start.bmp";
 inline constexpr std::string_view kBackgroundPicture = "z_tcd.bmp";
 inline constexpr std::string_view kContentsPage = "Sonavi.htm";
 
-class CSimContext : public model::ModelHost, public HemHost {
+class CSimContext : public model::ModelHost,
+                    public HemHost,
+                    public InstrumentHost,
+                    public SpecialSettingsHost,
+                    public TimerBarHost {
  public:
   // screenWidth and screenHeight are the primary screen's available size.
   CSimContext(int screenWidth, int screenHeight);
@@ -89,7 +94,7 @@ class CSimContext : public model::ModelHost, public HemHost {
   // 0..4, clamped.
   void SetEmboliRate(int rate);
   int EmboliRate() const;
-  void SetSpeedUp(bool on) { speedUp = on; }
+  void SetSpeedUp(bool on) override { speedUp = on; }
   bool SpeedUp() const { return speedUp; }
   // Hands all four slots to the model's sample-volume set-up.
   void SetSampleVolumeSlots(const doppler::SampleVolumeSlots& slots);
@@ -102,14 +107,15 @@ class CSimContext : public model::ModelHost, public HemHost {
   // An instrument operation made by the context, a command or a panel: its
   // depth report waits for the next main step, its warnings, beep and
   // redraws go to the instrument window, and a layout change has the scale
-  // factors recomputed before the next batch of columns.
-  void ReportInstrumentEvents(const doppler::InstrumentEvents& events);
+  // factors recomputed before the next batch of columns. False when there is
+  // no instrument window to show the events.
+  bool ReportInstrumentEvents(const doppler::InstrumentEvents& events) override;
   // The instrument's settings and spectral display take the context's
   // instrument style (the panel manager calls this when they differ).
   void ApplyInstrumentStyle();
   // The textbook width kept in the settings file (exploredx=), or
   // defaultWidth when the key is missing; limited to 320..640.
-  int TextbookWidthSetting(int defaultWidth) const;
+  int TextbookWidthSetting(int defaultWidth) const override;
   // Adds n embolus values, each times the embolus gain, into the ring so
   // that the first lands 14 + n values and the last 15 values before the
   // write index; below 30000 the embolus clip limits every sum from above.
@@ -126,16 +132,33 @@ class CSimContext : public model::ModelHost, public HemHost {
   // ---- HemHost ----
   void ShowCardiovascularPanel(bool show) override;
 
+  // ---- InstrumentHost (the rest above) ----
+  void ForgetInstrumentWindow(const InstrumentWindow* window) override;
+  void InstrumentHovered() override { hoverPanel = hover::kInstrument; }
+  void InstrumentClosed() override;
+  int ScreenWidth() const override { return screenWidth; }
+  bool NewerFrames() const override { return newerFrames; }
+  void RefreshSpecialSettings() override;
+  ViewHost* View() const override { return panels.view; }
+  SharedRandom& Random() override { return random; }
+
+  // ---- SpecialSettingsHost ----
+  SettingsStore* Settings() const override { return settings; }
+  void ForgetSpecialSettingsWindow(const SpecialSettingsPanel* window) override;
+  void SpecialSettingsClosed() override;
+
+  // ---- TimerBarHost ----
+  TimerBarPosition TimerBarStartPosition() const override;
+  void TimerBarClosed() override;
+
   // ---- Engine objects shared by the panels ----
   SharedRandom random;
   std::unique_ptr<model::CirculationModel> model;
   std::unique_ptr<doppler::DopplerSignalGenerator> generator;
-  doppler::DopplerSettings instrument;
-  doppler::InstrumentPanel instrumentPanel;
-  std::unique_ptr<doppler::SpectralDisplay> spectralDisplay;
-  doppler::SpecialSettings specialSettings;
-  std::unique_ptr<doppler::SampleRing> ring;
-  doppler::DopplerAudio audio;
+  // The Doppler instrument: settings, panel record, spectral display, ring,
+  // special settings, audio feed and its main-step bookkeeping.
+  doppler::InstrumentState instrument;
+  // The simulation timer bar: clock, texts, and where it follows the frame.
   TimerBarState timerBar;
 
   // The program's panels and services; set before the first tick.
@@ -146,12 +169,8 @@ class CSimContext : public model::ModelHost, public HemHost {
   SettingsStore* settings = nullptr;
 
   // ---- The context's own fields ----
-  std::string wallpaperName;  // at most 63 characters
-  int wallpaperX = 0;         // half the screen width
-  int wallpaperY = 2;
-  int wallpaperZoom = 1000;  // per mille
-  int wallpaperDelay = 0;    // ticks; 0 = nothing pending
-  int instrumentStyle = 0;   // 0 generic, 1 'ZaVadevud'
+  // The background picture the next ticks show (the "_wall" command).
+  BackgroundRequest wallpaper;
   bool audioReady = false;
   bool audioPlaying = false;
   int requestedInterval = -1;  // ms; -1 = none
@@ -163,7 +182,6 @@ class CSimContext : public model::ModelHost, public HemHost {
   std::string lastAnimationCommand;  // at most 255 characters
   std::string lastArteryCommand;     // at most 255 characters
   bool stereoEnabled = true;
-  int instrumentTop = 84;
   bool dopplerNoise = true;
   int embolusGain = 1;
   int embolusClip = 40000;
@@ -171,13 +189,6 @@ class CSimContext : public model::ModelHost, public HemHost {
   // An instrument preset the model asked for after a reset during a
   // demonstration (68, 70), applied by the next main step; 0 = none.
   int pendingInstrumentPreset = 0;
-  // A transmit frequency (kHz) requested by a demonstration word, applied by
-  // the next main step; 0 = none.
-  int requestedTransmitFrequency = 0;
-  // The instrument's sound (the demonstration word "sound").
-  bool instrumentSound = true;
-  // The instrument's display size factor (1.0 or 2.0).
-  float displaySizeFactor = 1.0f;
 
   // ---- Application-wide values the tick reads ----
   // The panels' visibility and first-show bookkeeping (the panel manager's).
@@ -199,31 +210,23 @@ class CSimContext : public model::ModelHost, public HemHost {
   int splashCountdown = kSplashCountdown;
   int slowPanelCounter = 0;
   bool gatedStepSeen = false;  // a main step got past the start gate
-  int lastClockSecond = -1;
-  int lastFrameLeft = -1, lastFrameTop = -1;
-  float lastOutputPower = -1.0f;
-  int powerWarningCounter = 0;
-  bool powerWarningOnScreen = false;
-  // The instrument's depth-change report (kDepthReportDeeper/Shallower or 0)
-  // waiting for the next main step.
-  int pendingDepthReport = 0;
-  // A heart beat reported by the model since the last batch of columns.
-  bool beatSinceBatch = false;
-  // An instrument operation changed the layout: scale factors and texts are
-  // recomputed before the next batch.
-  bool scaleFactorsPending = false;
 
  private:
   // "dep" and the displayed depth in tenths of a millimetre, to the 3D window.
   void SendDepthToInsonationWindow();
   void RouteWheel();
   void ApplyStyleToDisplay();
+  // The timer bar's share of the main step: following the frame (on the
+  // slower panels' steps) and the simulated clock.
+  void FollowFrameWithTimerBar();
+  void StepTimerBarClock();
+  // The depth report, to the anatomy display and the 3D window.
+  void PassDepthReport();
   // One model sub-step; returns the number of Doppler values produced.
   int RunModelSubStep(int embolusMask);
   void RunPowerWarning();
   void TakeAnimationRequest();
   void RunSpectralBatches();
-  void ApplyAudioControl();
 
   // Per-step buffers, so that the sub-step never allocates.
   std::array<std::int32_t, doppler::DopplerSignalGenerator::kMaxCount> sampleBlock_{};

@@ -96,4 +96,30 @@ void TimerBarState::SetPosition(int x, int y) {
   y_ = y;
 }
 
+TimerBarPosition TimerBarPositionForFrame(int frameLeft, int frameTop, bool newerFrames, bool vistaFamily) {
+  TimerBarPosition p;
+  p.x = frameLeft + kTimerBarFrameOffsetX + (vistaFamily ? kTimerBarVistaExtraX : 0);
+  p.y = frameTop + (vistaFamily ? kTimerBarFrameOffsetYVista
+                                : (newerFrames ? kTimerBarFrameOffsetYNewer : kTimerBarFrameOffsetY));
+  return p;
+}
+
+TimerBarState::FrameCheck TimerBarState::FollowFrame(int frameLeft, int frameTop, bool newerFrames,
+                                                     bool vistaFamily) {
+  FrameCheck check;
+  if (frameLeft == lastFrameLeft_ && frameTop == lastFrameTop_) return check;
+  lastFrameLeft_ = frameLeft;
+  lastFrameTop_ = frameTop;
+  check.frameMoved = true;
+  check.position = TimerBarPositionForFrame(frameLeft, frameTop, newerFrames, vistaFamily);
+  check.moveWindow = MoveTo(check.position.x, check.position.y);
+  return check;
+}
+
+bool TimerBarState::TakeSecondChange(int second) {
+  if (second == lastClockSecond_) return false;
+  lastClockSecond_ = second;
+  return true;
+}
+
 }  // namespace sonavi::sim

@@ -19,6 +19,23 @@ inline constexpr std::string_view kTimerBarClockPlaceholder = "Static";
 // In a command text after "_wtch{": reset the clock.
 inline constexpr std::string_view kTimerBarResetWord = "_rst1";
 
+// Where the strip sits relative to the main frame's top-left corner: 232
+// pixels right (270 more on the Vista family), 22 pixels down (30 with newer
+// frames, 27 on the Vista family).
+inline constexpr int kTimerBarFrameOffsetX = 232;
+inline constexpr int kTimerBarVistaExtraX = 270;
+inline constexpr int kTimerBarFrameOffsetY = 22;
+inline constexpr int kTimerBarFrameOffsetYNewer = 30;
+inline constexpr int kTimerBarFrameOffsetYVista = 27;
+
+struct TimerBarPosition {
+  int x = 0;
+  int y = 0;
+};
+
+// The strip's place for a main frame whose top-left corner is (frameLeft, frameTop).
+TimerBarPosition TimerBarPositionForFrame(int frameLeft, int frameTop, bool newerFrames, bool vistaFamily);
+
 // Requests for the SpeedUP box, applied at the next clock update.
 inline constexpr int kSpeedUpBoxNoRequest = 0;
 inline constexpr int kSpeedUpBoxClear = 1;
@@ -65,6 +82,17 @@ class TimerBarState {
   // The window reports where it was placed by other means.
   void SetPosition(int x, int y);
 
+  // The main step's check of the main frame (every 11th step).
+  struct FrameCheck {
+    bool frameMoved = false;  // the frame moved since the last check
+    bool moveWindow = false;  // the window must move to position
+    TimerBarPosition position;
+  };
+  FrameCheck FollowFrame(int frameLeft, int frameTop, bool newerFrames, bool vistaFamily);
+  // True once per change of the simulated whole second (the clock and the
+  // message text are then updated).
+  bool TakeSecondChange(int second);
+
   int LastTime() const { return lastTime_; }
   int ReferenceTime() const { return referenceTime_; }
   // Empty until the first update; the window shows the placeholder then.
@@ -85,6 +113,9 @@ class TimerBarState {
   bool placed_ = false;
   int x_ = 0;
   int y_ = 0;
+  int lastFrameLeft_ = -1;
+  int lastFrameTop_ = -1;
+  int lastClockSecond_ = -1;
 };
 
 }  // namespace sonavi::sim

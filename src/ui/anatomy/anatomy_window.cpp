@@ -21,6 +21,7 @@
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
 #include "graphics/window_helpers.h"
+#include "graphics/window_placement.h"
 
 namespace sonavi::ui {
 namespace {
@@ -520,7 +521,7 @@ anatomy::PictureLoad CAnatomy::LoadPicture() {
 }
 
 void CAnatomy::PlaceAt(int x, int y) {
-  move(x, y);
+  MoveOnScreen(*this, QPoint(x, y));
 }
 
 void CAnatomy::ShowWindow(bool show) {
@@ -546,7 +547,10 @@ void CAnatomy::ShowMessage(std::string_view text) {
 }
 
 void CAnatomy::Repaint(const DisplayActions& actions) {
-  if (actions.refit) resize(State().WindowWidth(), State().WindowHeight());
+  if (actions.refit) {
+    resize(State().WindowWidth(), State().WindowHeight());
+    KeepWindowOnScreen(*this);
+  }
   if (actions.repaint || actions.redrawProbe || actions.refreshControls) {
     update();
   } else {

@@ -66,9 +66,9 @@ CSonaviApp::CSonaviApp(AppOptions options)
 
   frame_ = std::make_unique<CMainFrame>(*context_, *graphics_, *boxes_,
                                         options.iconFolder.empty() ? IconFolder() : options.iconFolder);
-  timerBar_ = std::make_unique<CWatch>(*context_, frame_.get());
-  instrument_ = std::make_unique<CFFT>(*context_);
-  specialSettings_ = std::make_unique<CHR>(*context_);
+  timerBar_ = std::make_unique<CWatch>(context_->timerBar, *context_, frame_.get());
+  instrument_ = std::make_unique<CFFT>(context_->instrument, *context_);
+  specialSettings_ = std::make_unique<CHR>(context_->instrument.special, *context_);
   anatomyPanel_ = std::make_unique<anatomy::AnatomyDisplayPanel>(*context_);
   anatomy_ = std::make_unique<CAnatomy>(*anatomyPanel_);
   anatomy_->SetMessageBoxes(boxes_);

@@ -70,7 +70,7 @@ void CSonaviView::OnTick() {
   startup_timings::NoteFirstTick();
   context_.OnTimerTick();
   // The instrument freezes and unfreezes by itself; the view shows its frozen spectrum.
-  const bool frozen = context_.instrument.frozen != 0;
+  const bool frozen = context_.instrument.settings.frozen != 0;
   if (frozen != frozenShown_) {
     frozenShown_ = frozen;
     update();
@@ -130,11 +130,11 @@ void CSonaviView::Render(QPainter& painter) {
     painter.drawImage(target, background_.image);
   }
 
-  if (context_.instrument.frozen != 0) DrawFrozenSpectrum(painter);
+  if (context_.instrument.settings.frozen != 0) DrawFrozenSpectrum(painter);
 }
 
 void CSonaviView::DrawFrozenSpectrum(QPainter& painter) const {
-  const doppler::SpectralDisplay& display = *context_.spectralDisplay;
+  const doppler::SpectralDisplay& display = *context_.instrument.display;
   const int width = std::clamp(display.Geometry().width, 0, doppler::SpectralDisplay::kMaxWidth);
   if (width <= 0 || !graphics_.PaletteLoaded()) return;
   constexpr int kRows = doppler::SpectralDisplay::kImageHeight;

@@ -6,8 +6,7 @@
 #include <QShowEvent>
 
 #include "graphics/qt_conversions.h"
-#include "sim/panel_manager.h"
-#include "sim/sim_context.h"
+#include "graphics/window_placement.h"
 
 namespace sonavi::ui {
 
@@ -23,8 +22,8 @@ QRect DialogUnitsToPixels(int x, int y, int width, int height) {
   return QRect(horizontal(x), vertical(y), horizontal(width), vertical(height));
 }
 
-CWatch::CWatch(sim::CSimContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), context_(context) {
+CWatch::CWatch(sim::TimerBarState& state, sim::TimerBarHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), state_(state), host_(host) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(DialogUnitsToPixels(0, 0, kWidthUnits, kHeightUnits).size());
   QFont font = this->font();
@@ -59,9 +58,9 @@ CWatch::CWatch(sim::CSimContext& context, QWidget* parent)
 
 void CWatch::Create() {
   // On the menu line until the main step moves it after the frame.
-  const int x = context_.frameLeft + kFrameOffsetX, y = context_.frameTop + kFrameOffsetY;
-  move(x, y);
-  context_.timerBar.SetPosition(x, y);
+  const sim::TimerBarPosition at = host_.TimerBarStartPosition();
+  MoveOnScreen(*this, QPoint(at.x, at.y));
+  state_.SetPosition(at.x, at.y);
   Refresh();
 }
 
@@ -70,11 +69,11 @@ void CWatch::Show(bool show) {
 }
 
 void CWatch::MoveTo(int x, int y) {
-  move(x, y);
+  MoveOnScreen(*this, QPoint(x, y));
 }
 
 void CWatch::Refresh() {
-  const sim::TimerBarState& state = context_.timerBar;
+  const sim::TimerBarState& state = state_;
   speedUp_->setChecked(state.SpeedUp() != 0);
   clock_->setText(state.ClockText().empty() ? ToQString(sim::kTimerBarClockPlaceholder)
                                             : ToQString(state.ClockText()));
@@ -86,29 +85,29 @@ void CWatch::Destroy() {
 }
 
 void CWatch::showEvent(QShowEvent* event) {
-  context_.timerBar.SetVisible(true);
+  state_.SetVisible(true);
   reset_->setFocus();
   QWidget::showEvent(event);
 }
 
 void CWatch::hideEvent(QHideEvent* event) {
   // Hidden with its frame (minimised) is still "shown" for the program.
-  if (!event->spontaneous()) context_.timerBar.SetVisible(false);
+  if (!event->spontaneous()) state_.SetVisible(false);
   QWidget::hideEvent(event);
 }
 
 void CWatch::OnSpeedUpClicked(bool checked) {
-  context_.SetSpeedUp(context_.timerBar.SetSpeedUpFromBox(checked ? 1 : 0) != 0);
+  host_.SetSpeedUp(state_.SetSpeedUpFromBox(checked ? 1 : 0) != 0);
 }
 
 void CWatch::OnReset() {
-  context_.timerBar.Reset();
+  state_.Reset();
   Refresh();
 }
 
 void CWatch::OnClose() {
-  context_.timerBar.Close();
-  sim::SetPanelVisible(context_, sim::Panel::kTimerBar, false);
+  state_.Close();
+  host_.TimerBarClosed();
 }
 
 }  // namespace sonavi::ui

@@ -2,21 +2,19 @@
 
 // CWatch: the simulation timer bar, a borderless strip on the main frame's
 // menu line with the SpeedUP box, the clock, RST, the active interventions
-// and X. Its clock and texts are the context's TimerBarState; the strip
-// shows them and forwards its clicks.
+// and X. Its clock and texts are the engine's TimerBarState; the strip
+// shows them and forwards its clicks to the state and its narrow host.
 
 #include <QRect>
 #include <QWidget>
 
 #include "sim/panel_interfaces.h"
+#include "sim/timer_bar.h"
+#include "sim/window_hosts.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
-
-namespace sonavi::sim {
-class CSimContext;
-}
 
 namespace sonavi::ui {
 
@@ -31,9 +29,10 @@ class CWatch : public QWidget, public sim::TimerBarWindow {
   // The strip's size in dialog units.
   static constexpr int kWidthUnits = 260, kHeightUnits = 11;
   // Where the strip goes relative to the corner the frame reports.
-  static constexpr int kFrameOffsetX = 232, kFrameOffsetY = 30;
+  static constexpr int kFrameOffsetX = sim::kTimerBarFrameOffsetX;
+  static constexpr int kFrameOffsetY = sim::kTimerBarFrameOffsetYNewer;
 
-  explicit CWatch(sim::CSimContext& context, QWidget* parent = nullptr);
+  CWatch(sim::TimerBarState& state, sim::TimerBarHost& host, QWidget* parent = nullptr);
 
   // ---- TimerBarWindow ----
   void Create() override;
@@ -57,7 +56,8 @@ class CWatch : public QWidget, public sim::TimerBarWindow {
   void OnReset();
   void OnClose();
 
-  sim::CSimContext& context_;
+  sim::TimerBarState& state_;
+  sim::TimerBarHost& host_;
   QCheckBox* speedUp_;
   QLabel* clock_;
   QPushButton* reset_;

@@ -5,6 +5,7 @@
 #include "doppler/instrument_settings.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
+#include "graphics/window_placement.h"
 
 namespace sonavi::ui {
 namespace {
@@ -27,7 +28,7 @@ CNyquist::CNyquist(QWidget* parent) : QWidget(parent, Qt::Tool), label_(new QLab
 
 void CNyquist::ShowWarning(std::string_view text, QPoint topLeft) {
   label_->setText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  move(topLeft);
+  MoveOnScreen(*this, topLeft);
   show();
   raise();
   repaint();

@@ -28,8 +28,7 @@
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
 #include "graphics/window_helpers.h"
-#include "sim/panel_manager.h"
-#include "sim/sim_context.h"
+#include "graphics/window_placement.h"
 
 namespace sonavi::ui {
 namespace {
@@ -41,22 +40,9 @@ constexpr int kGeneric = 0;
 constexpr int kZaVadevud = 1;
 constexpr int kNeverShown = -1;
 
-// Window sizes, in pixels of the whole window: the frame takes 8 pixels of
-// the width and 49 (39 with older frames) of the height.
-constexpr int kFrameWidth = 8;
-constexpr int kFrameHeightNewer = 49, kFrameHeightOlder = 39;
-constexpr int kGenericClientHeight = 240;
-constexpr int kStretchedExtraHeight = 192;
-constexpr int kScreenWidthExtra = 24;  // the generic window reaches 24 pixels past the screen's width
-constexpr int kTextbookGap = 8;        // less the textbook's width and this
-constexpr int kTextbookDefault = 477;  // exploredx= when the key is missing
-constexpr int kZaVadevudWidth = 380, kZaVadevudHeight = 432;
-constexpr int kZaVadevudBelowDisplay = 50;  // the depth gauge under the display
-// The spectral image holds 952 columns: a wider window would only add a
-// blank band right of the display.
-constexpr int kGenericDisplayLeft = 96;
-constexpr int kGenericMaxClientWidth =
-    kGenericDisplayLeft + doppler::SpectralDisplay::kMaxWidth + 8;  // the display's right edge is then 1055
+// The window's sizes are the engine's layout rules (doppler::InstrumentWindowLayout).
+using doppler::kGenericMaxClientWidth;
+using doppler::kInstrumentFrameWidth;
 
 // The depth - PRF warning opens this far right of and below the display's corner.
 constexpr int kWarningOffsetX = 32, kWarningOffsetY = 64;
@@ -125,21 +111,22 @@ constexpr int kGenericRow[] = {
 
 // [SECTION] Construction and the controls
 
-CFFT::CFFT(sim::CSimContext& context, QWidget* parent) : QWidget(parent, Qt::Window), context_(context) {
+CFFT::CFFT(doppler::InstrumentState& instrument, sim::InstrumentHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window), instrument_(instrument), host_(host) {
   setWindowTitle(ToQString(kInstrumentCaption));
   setFont(SharedQFont(graphics::SharedFont::kNormal12));
-  setMinimumSize(160, 120);
-  spectrum_ = new SpectrumView(context_, this);
+  setMinimumSize(doppler::kInstrumentMinClientWidth, doppler::kInstrumentMinClientHeight);
+  spectrum_ = new SpectrumView(instrument_, this);
   spectrum_->SetReadoutHandler([this](const QString& text) { readout_->setText(text); });
-  spectrum_->SetHoverHandler([this] { context_.hoverPanel = sim::hover::kInstrument; });
+  spectrum_->SetHoverHandler([this] { host_.InstrumentHovered(); });
   BuildControls();
   nyquist_ = new CNyquist(this);
   nyquist_->hide();
-  resize(kGenericMaxClientWidth, kGenericClientHeight);
+  resize(kGenericMaxClientWidth, doppler::InstrumentWindowLayout({}).clientHeight);
 }
 
 CFFT::~CFFT() {
-  if (context_.panels.instrument == this) context_.panels.instrument = nullptr;
+  host_.ForgetInstrumentWindow(this);
 }
 
 void CFFT::BuildControls() {
@@ -184,7 +171,7 @@ void CFFT::BuildControls() {
     slider->setTickPosition(generic ? QSlider::TicksBelow : QSlider::TicksRight);
     slider->setFocusPolicy(Qt::NoFocus);
     connect(slider, &QSlider::valueChanged, this, [this](int position) {
-      doppler::SetAudioVolume(context_.instrument, context_.instrumentPanel, position);
+      doppler::SetAudioVolume(instrument_.settings, instrument_.panel, position);
     });
     controls_[id] = slider;
     controlStyles_[id] = generic ? kGeneric : kZaVadevud;
@@ -218,23 +205,22 @@ QString CFFT::ReadoutText() const {
 }
 
 int CFFT::Style() const {
-  return context_.instrument.instrumentStyle == 1 ? kZaVadevud : kGeneric;
+  return instrument_.settings.instrumentStyle == 1 ? kZaVadevud : kGeneric;
 }
 
 int CFFT::FrameHeight() const {
-  return context_.newerFrames ? kFrameHeightNewer : kFrameHeightOlder;
+  return host_.NewerFrames() ? doppler::kInstrumentFrameHeightNewer : doppler::kInstrumentFrameHeightOlder;
 }
 
 // [SECTION] Button actions
 
 void CFFT::Report(const InstrumentEvents& events) {
-  context_.ReportInstrumentEvents(events);
-  if (context_.panels.instrument == nullptr) ShowEvents(events);
+  if (!host_.ReportInstrumentEvents(events)) ShowEvents(events);
 }
 
 void CFFT::OnButton(int id) {
-  doppler::DopplerSettings& s = context_.instrument;
-  doppler::InstrumentPanel& panel = context_.instrumentPanel;
+  doppler::DopplerSettings& s = instrument_.settings;
+  doppler::InstrumentPanel& panel = instrument_.panel;
   switch (id) {
     case control::kDepthShallower:
     case control::kZaVadevudShallower:
@@ -300,8 +286,8 @@ void CFFT::OnButton(int id) {
 }
 
 void CFFT::ToggleFreeze() {
-  const bool frozen = context_.spectralDisplay->ToggleFreeze(*context_.ring, context_.instrument,
-                                                             context_.specialSettings, context_.random);
+  const bool frozen = instrument_.display->ToggleFreeze(*instrument_.ring, instrument_.settings,
+                                                        instrument_.special, host_.Random());
   spectrum_->RedrawAll();
   if (frozen) {
     TakeSnapshot();
@@ -315,11 +301,11 @@ void CFFT::ToggleFreeze() {
 
 void CFFT::ToggleSound() {
   // Muted by the "sound" command too: the speaker then turns the sound on.
-  if (!context_.instrumentSound) {
-    context_.instrumentSound = true;
-    if (context_.instrumentPanel.muted) doppler::ToggleMute(context_.instrumentPanel);
+  if (!instrument_.sound) {
+    instrument_.sound = true;
+    if (instrument_.panel.muted) doppler::ToggleMute(instrument_.panel);
   } else {
-    doppler::ToggleMute(context_.instrumentPanel);
+    doppler::ToggleMute(instrument_.panel);
   }
   RefreshSoundControl();
 }
@@ -331,14 +317,14 @@ void CFFT::TakeSnapshot() {
 // [SECTION] InstrumentWindow
 
 void CFFT::Create() {
-  if (textbookWidth_ < 0) textbookWidth_ = context_.TextbookWidthSetting(kTextbookDefault);
+  if (textbookWidth_ < 0) textbookWidth_ = host_.TextbookWidthSetting(doppler::kInstrumentTextbookDefault);
   if (const QIcon icon = WindowIcon(kInstrumentWindowIcon); !icon.isNull()) setWindowIcon(icon);
   LoadPictures();
   ApplyStyle(false);
 }
 
 void CFFT::PlaceAt(int x, int y) {
-  move(x, y);
+  MoveOnScreen(*this, QPoint(x, y));
 }
 
 void CFFT::Show(bool show) {
@@ -354,7 +340,9 @@ void CFFT::SetSizeFactor(float factor) {
   sizeFactor_ = factor;
   if (wasLarge && factor <= 1.5f && Style() == kGeneric) {
     // Back to the standard height, and so to the unstretched display.
-    const QSize client(width(), kGenericClientHeight);
+    doppler::InstrumentLayoutInputs inputs;
+    inputs.newerFrames = host_.NewerFrames();
+    const QSize client(width(), doppler::InstrumentWindowLayout(inputs).clientHeight);
     resize(client);
     LayoutForSize(client);
   } else {
@@ -363,26 +351,26 @@ void CFFT::SetSizeFactor(float factor) {
 }
 
 void CFFT::Resize(int width, int height) {
-  int clientWidth = width - kFrameWidth;
+  int clientWidth = width - kInstrumentFrameWidth;
   if (Style() == kGeneric) clientWidth = std::min(clientWidth, kGenericMaxClientWidth);
   const QSize client(std::max(clientWidth, minimumWidth()),
                      std::max(height - FrameHeight(), minimumHeight()));
   resize(client);
+  KeepWindowOnScreen(*this);
   LayoutForSize(client);
 }
 
 void CFFT::ShowEvents(const InstrumentEvents& events) {
   const unsigned bits = events.redraw;
-  const bool frozen = context_.instrument.frozen != 0;
-  if ((bits & redraw::kColourMap) != 0)
-    context_.spectralDisplay->SetAttenuation(context_.instrument.attenuation);
+  const bool frozen = instrument_.settings.frozen != 0;
+  if ((bits & redraw::kColourMap) != 0) instrument_.display->SetAttenuation(instrument_.settings.attenuation);
   if ((bits & redraw::kControls) != 0) RefreshControls();
   if ((bits & (redraw::kTexts | redraw::kControls)) != 0) RefreshLabels();
   if ((bits & redraw::kLayout) != 0) textsPending_ = true;
 
   if ((bits & redraw::kRecomputeFrozen) != 0 && frozen) {
-    context_.spectralDisplay->RecomputeFrozen(*context_.ring, context_.instrument, context_.specialSettings,
-                                              context_.random);
+    instrument_.display->RecomputeFrozen(*instrument_.ring, instrument_.settings, instrument_.special,
+                                         host_.Random());
     spectrum_->RedrawAll();
     TakeSnapshot();
   } else {
@@ -410,10 +398,7 @@ void CFFT::ShowBatch(const doppler::SpectralBatch& batch) {
   }
   spectrum_->DrawBatch(batch);
   // AutoGain moves the threshold; its slider follows.
-  if (context_.specialSettings.autoGain && context_.panelState.flags.specialSettings &&
-      context_.panels.specialSettings != nullptr) {
-    context_.panels.specialSettings->Refresh();
-  }
+  if (instrument_.special.autoGain) host_.RefreshSpecialSettings();
 }
 
 void CFFT::HideDepthPrfWarning() {
@@ -421,7 +406,7 @@ void CFFT::HideDepthPrfWarning() {
 }
 
 void CFFT::RefreshSoundControl() {
-  const bool muted = context_.instrumentPanel.muted || !context_.instrumentSound;
+  const bool muted = instrument_.panel.muted || !instrument_.sound;
   const QImage& face = muted ? speakerOff_ : speakerOn_;
   if (face.isNull()) {
     speaker_->setIcon(QIcon());
@@ -453,10 +438,10 @@ void CFFT::Destroy() {
 void CFFT::RedrawAll() {
   RefreshLabels();
   // A frozen display shows a new colour style at once, as it does a new gain.
-  const bool frozen = context_.instrument.frozen != 0;
+  const bool frozen = instrument_.settings.frozen != 0;
   if (frozen) {
-    context_.spectralDisplay->RecomputeFrozen(*context_.ring, context_.instrument, context_.specialSettings,
-                                              context_.random);
+    instrument_.display->RecomputeFrozen(*instrument_.ring, instrument_.settings, instrument_.special,
+                                         host_.Random());
   }
   spectrum_->RedrawAll();
   if (frozen) TakeSnapshot();
@@ -477,25 +462,30 @@ void CFFT::ApplyStyle(bool place) {
   for (const auto& [id, widget] : controls_) widget->setVisible(controlStyles_[id] == style);
   RefreshControls();
   RefreshLabels();
-  if (place) move(context_.instrumentPanel.placement.x, context_.instrumentPanel.placement.y);
+  // The style's place; kept on the screen once the window has the style's size.
+  if (place) move(instrument_.panel.placement.x, instrument_.panel.placement.y);
   spectrum_->ClearDigits();
   ApplyPlacementSize();
 }
 
+doppler::InstrumentWindowSize CFFT::PlacementSize() const {
+  const doppler::DisplayGeometry& g = instrument_.display->Geometry();
+  doppler::InstrumentLayoutInputs inputs;
+  inputs.style = Style();
+  inputs.screenWidth = host_.ScreenWidth();
+  inputs.textbookWidth = textbookWidth_;
+  inputs.newerFrames = host_.NewerFrames();
+  inputs.stretched = g.verticalStretch > 1.5f;
+  inputs.displayBottom = g.bottom;
+  return doppler::InstrumentWindowLayout(inputs);
+}
+
 void CFFT::ApplyPlacementSize() {
-  if (textbookWidth_ < 0) textbookWidth_ = context_.TextbookWidthSetting(kTextbookDefault);
-  QSize client;
-  if (Style() == kZaVadevud) {
-    // The depth gauge below the display must fit whatever the frame takes.
-    const int below = context_.spectralDisplay->Geometry().bottom + kZaVadevudBelowDisplay;
-    client = QSize(kZaVadevudWidth - kFrameWidth, std::max(kZaVadevudHeight - FrameHeight(), below));
-  } else {
-    const int windowWidth = context_.screenWidth + kScreenWidthExtra - textbookWidth_ - kTextbookGap;
-    const bool stretched = context_.spectralDisplay->Geometry().verticalStretch > 1.5f;
-    client = QSize(std::clamp(windowWidth - kFrameWidth, minimumWidth(), kGenericMaxClientWidth),
-                   kGenericClientHeight + (stretched ? kStretchedExtraHeight : 0));
-  }
+  if (textbookWidth_ < 0) textbookWidth_ = host_.TextbookWidthSetting(doppler::kInstrumentTextbookDefault);
+  const doppler::InstrumentWindowSize size = PlacementSize();
+  const QSize client(size.clientWidth, size.clientHeight);
   resize(client);
+  KeepWindowOnScreen(*this);
   laidOut_ = QSize();  // the style's layout, whatever the size was
   LayoutForSize(client);
 }
@@ -504,13 +494,13 @@ void CFFT::LayoutForSize(QSize client) {
   if (client == laidOut_) return;
   laidOut_ = client;
   spectrum_->setGeometry(0, 0, client.width(), client.height());
-  context_.spectralDisplay->RelayoutDisplay(client.width(), client.height() + FrameHeight());
+  instrument_.display->RelayoutDisplay(client.width(), client.height() + FrameHeight());
   LayoutControls(client);
   spectrum_->RedrawAll();
 }
 
 void CFFT::LayoutControls(QSize client) {
-  const doppler::DisplayGeometry& g = context_.spectralDisplay->Geometry();
+  const doppler::DisplayGeometry& g = instrument_.display->Geometry();
   const QFontMetrics metrics(font());
   if (Style() == kZaVadevud) {
     // A column right of the display.
@@ -569,8 +559,8 @@ void CFFT::LayoutControls(QSize client) {
 // [SECTION] Refreshing the controls, warnings
 
 void CFFT::RefreshControls() {
-  const doppler::DopplerSettings& s = context_.instrument;
-  const doppler::InstrumentPanel& panel = context_.instrumentPanel;
+  const doppler::DopplerSettings& s = instrument_.settings;
+  const doppler::InstrumentPanel& panel = instrument_.panel;
   const auto setSlider = [this](int id, int position) {
     auto* slider = static_cast<QSlider*>(controls_[id]);
     const QSignalBlocker blocker(slider);
@@ -590,29 +580,29 @@ void CFFT::RefreshControls() {
 }
 
 void CFFT::RefreshLabels() {
-  const doppler::InstrumentPanel& panel = context_.instrumentPanel;
+  const doppler::InstrumentPanel& panel = instrument_.panel;
   setWindowTitle(ToQString(doppler::kInstrumentTitle));
   static_cast<QLabel*>(controls_[control::kPowerLabel])->setText(ToQString(panel.powerLabel.View()));
   static_cast<QLabel*>(controls_[control::kFrequencyLabel])->setText(ToQString(panel.frequencyLabel.View()));
 }
 
 void CFFT::ShowDepthPrfWarning(doppler::DepthPrfWarning warning) {
-  const doppler::DisplayGeometry& g = context_.spectralDisplay->Geometry();
+  const doppler::DisplayGeometry& g = instrument_.display->Geometry();
   const QPoint at(x() + g.left + kWarningOffsetX, y() + g.top + kWarningOffsetY);
   nyquist_->ShowWarning(doppler::DepthPrfWarningText(warning), at);
 }
 
 void CFFT::ShowPowerWarning() {
-  if (context_.panels.view != nullptr) {
-    context_.panels.view->ShowWarning(doppler::kPowerWarningCaption, doppler::kPowerWarningText);
+  if (sim::ViewHost* view = host_.View(); view != nullptr) {
+    view->ShowWarning(doppler::kPowerWarningCaption, doppler::kPowerWarningText);
     return;
   }
   QMessageBox::warning(this, ToQString(doppler::kPowerWarningCaption), ToQString(doppler::kPowerWarningText));
 }
 
 void CFFT::Beep() {
-  if (context_.panels.view != nullptr) {
-    context_.panels.view->Beep();
+  if (sim::ViewHost* view = host_.View(); view != nullptr) {
+    view->Beep();
   } else {
     QApplication::beep();
   }
@@ -621,8 +611,8 @@ void CFFT::Beep() {
 // [SECTION] Events
 
 void CFFT::closeEvent(QCloseEvent* event) {
-  if (context_.instrument.frozen != 0) ToggleFreeze();
-  sim::SetPanelVisible(context_, sim::Panel::kInstrument, false);
+  if (instrument_.settings.frozen != 0) ToggleFreeze();
+  host_.InstrumentClosed();
   event->accept();
 }
 
@@ -633,7 +623,7 @@ void CFFT::resizeEvent(QResizeEvent* event) {
 
 void CFFT::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
-  context_.hoverPanel = sim::hover::kInstrument;
+  host_.InstrumentHovered();
 }
 
 }  // namespace sonavi::ui

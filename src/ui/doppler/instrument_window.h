@@ -4,9 +4,11 @@
 // slider with the speaker button, "Freeze" and the "V=" read-out over the
 // spectral display (the generic instrument), or the reduced control set
 // beside a grey display with a depth gauge ('ZaVadevud'). Every control
-// calls the engine's instrument operation and hands its events to the
-// context; the window then shows what the events name. The spectrum, its
-// scales and texts are painted by the SpectrumView that fills the window.
+// calls the engine's instrument operation on the instrument's state and
+// hands its events to the host; the window then shows what the events name.
+// The spectrum, its scales and texts are painted by the SpectrumView that
+// fills the window. The window sees the instrument's state and its narrow
+// host (sim::InstrumentHost), nothing else of the program.
 
 #include <QImage>
 #include <QWidget>
@@ -16,15 +18,14 @@
 #include <optional>
 #include <string_view>
 
+#include "doppler/instrument_layout.h"
+#include "doppler/instrument_state.h"
 #include "sim/panel_interfaces.h"
+#include "sim/window_hosts.h"
 
 class QLabel;
 class QSlider;
 class QToolButton;
-
-namespace sonavi::sim {
-class CSimContext;
-}
 
 namespace sonavi::ui {
 
@@ -58,7 +59,7 @@ inline constexpr int kReadout = 1195;
 
 class CFFT : public QWidget, public sim::InstrumentWindow {
  public:
-  explicit CFFT(sim::CSimContext& context, QWidget* parent = nullptr);
+  CFFT(doppler::InstrumentState& instrument, sim::InstrumentHost& host, QWidget* parent = nullptr);
   ~CFFT() override;
   CFFT(const CFFT&) = delete;
   CFFT& operator=(const CFFT&) = delete;
@@ -104,7 +105,7 @@ class CFFT : public QWidget, public sim::InstrumentWindow {
  private:
   void BuildControls();
   void OnButton(int id);
-  // Hands an operation's events to the context, which passes them on to its
+  // Hands an operation's events to the host, which passes them on to its
   // instrument window (this one, or one standing in for it).
   void Report(const doppler::InstrumentEvents& events);
   void ToggleFreeze();
@@ -112,6 +113,7 @@ class CFFT : public QWidget, public sim::InstrumentWindow {
   void ApplyStyle(bool place);
   // The window's size for its style, then the layout for it.
   void ApplyPlacementSize();
+  doppler::InstrumentWindowSize PlacementSize() const;
   void LayoutForSize(QSize client);
   void LayoutControls(QSize client);
   void RefreshControls();
@@ -123,7 +125,8 @@ class CFFT : public QWidget, public sim::InstrumentWindow {
   int FrameHeight() const;
   int Style() const;
 
-  sim::CSimContext& context_;
+  doppler::InstrumentState& instrument_;
+  sim::InstrumentHost& host_;
   SpectrumView* spectrum_ = nullptr;
   CNyquist* nyquist_ = nullptr;
   std::map<int, QWidget*> controls_;

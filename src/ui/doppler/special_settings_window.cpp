@@ -12,9 +12,8 @@
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
 #include "graphics/window_helpers.h"
-#include "sim/panel_manager.h"
+#include "graphics/window_placement.h"
 #include "sim/settings_file.h"
-#include "sim/sim_context.h"
 
 namespace sonavi::ui {
 namespace {
@@ -74,7 +73,8 @@ int& SliderSetting(SpecialSettings& s, int slider) {
 
 }  // namespace
 
-CHR::CHR(sim::CSimContext& context, QWidget* parent) : QWidget(parent, Qt::Window), context_(context) {
+CHR::CHR(doppler::SpecialSettings& settings, sim::SpecialSettingsHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings_(settings), host_(host) {
   setWindowTitle(ToQString(kSpecialSettingsCaption));
   setFont(SharedQFont(graphics::SharedFont::kNormal14));
   // The instrument's own settings: its icon.
@@ -84,11 +84,11 @@ CHR::CHR(sim::CSimContext& context, QWidget* parent) : QWidget(parent, Qt::Windo
   // and kept as a fifth of its value.
   int reverse = sim::kRevVmax.defaultValue;
   int trigger = sim::kHrTrig.defaultValue;
-  if (context_.settings != nullptr) {
-    context_.settings->ReadInt(sim::kRevVmax.key, reverse);
-    context_.settings->ReadInt(sim::kHrTrig.key, trigger);
+  if (sim::SettingsStore* file = host_.Settings(); file != nullptr) {
+    file->ReadInt(sim::kRevVmax.key, reverse);
+    file->ReadInt(sim::kHrTrig.key, trigger);
   }
-  context_.specialSettings.biDirectional = reverse != 0;
+  settings_.biDirectional = reverse != 0;
   heartRateTrigger_ = sim::LimitSetting(sim::kHrTrig, trigger) / 5;
 
   auto* estimator = new QGroupBox(ToQString(kVelocityEstimatorGroup), this);
@@ -134,15 +134,15 @@ CHR::CHR(sim::CSimContext& context, QWidget* parent) : QWidget(parent, Qt::Windo
 }
 
 CHR::~CHR() {
-  if (context_.settings != nullptr) {
-    context_.settings->WriteInt(sim::kRevVmax.key, context_.specialSettings.biDirectional ? 1 : 0);
+  if (sim::SettingsStore* file = host_.Settings(); file != nullptr) {
+    file->WriteInt(sim::kRevVmax.key, settings_.biDirectional ? 1 : 0);
   }
-  if (context_.panels.specialSettings == this) context_.panels.specialSettings = nullptr;
+  host_.ForgetSpecialSettingsWindow(this);
 }
 
 void CHR::Place(int x, int y, int width, int height) {
-  move(x, y);
   if (width >= 0 && height >= 0) resize(width, height);
+  MoveOnScreen(*this, QPoint(x, y));
 }
 
 void CHR::Show(bool show) {
@@ -159,7 +159,7 @@ void CHR::Focus() {
 }
 
 void CHR::Refresh() {
-  SpecialSettings& s = context_.specialSettings;
+  SpecialSettings& s = settings_;
   for (int i = 0; i < kCheckCount; ++i) {
     QCheckBox* box = checks_[static_cast<std::size_t>(i)];
     if (box->isChecked() != CheckSetting(s, i)) box->setChecked(CheckSetting(s, i));
@@ -177,17 +177,17 @@ void CHR::Refresh() {
 
 void CHR::StoreCheckBoxes() {
   for (int i = 0; i < kCheckCount; ++i) {
-    CheckSetting(context_.specialSettings, i) = checks_[static_cast<std::size_t>(i)]->isChecked();
+    CheckSetting(settings_, i) = checks_[static_cast<std::size_t>(i)]->isChecked();
   }
 }
 
 void CHR::StoreSlider(Slider slider, int value) {
-  SliderSetting(context_.specialSettings, slider) = value;
+  SliderSetting(settings_, slider) = value;
   values_[static_cast<std::size_t>(slider)]->setText(QString::number(value));
 }
 
 void CHR::closeEvent(QCloseEvent* event) {
-  sim::SetPanelVisible(context_, sim::Panel::kSpecialSettings, false);
+  host_.SpecialSettingsClosed();
   event->accept();
 }
 

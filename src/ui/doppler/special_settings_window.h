@@ -2,22 +2,21 @@
 
 // CHR: the "Special Settings" window. Its check boxes and sliders are the
 // velocity estimator's and the digits panel's settings, kept in the
-// context's SpecialSettings record, which the spectral display reads at
+// instrument's SpecialSettings record, which the spectral display reads at
 // every batch. "Bi-directional" persists in the settings file as revvmax=.
+// The window sees that record and its narrow host, nothing else.
 
 #include <QWidget>
 
 #include <array>
 
+#include "doppler/velocity_envelope.h"
 #include "sim/panel_interfaces.h"
+#include "sim/window_hosts.h"
 
 class QCheckBox;
 class QSlider;
 class QLabel;
-
-namespace sonavi::sim {
-class CSimContext;
-}
 
 namespace sonavi::ui {
 
@@ -33,8 +32,8 @@ class CHR : public QWidget, public sim::SpecialSettingsPanel {
   enum Slider { kThreshold, kSecondThreshold, kTime, kDamping };
   static constexpr int kSliderCount = 4;
 
-  // Reads revvmax= and hr_trig= from context.settings (when there is one).
-  explicit CHR(sim::CSimContext& context, QWidget* parent = nullptr);
+  // Reads revvmax= and hr_trig= from the host's settings (when there are any).
+  CHR(doppler::SpecialSettings& settings, sim::SpecialSettingsHost& host, QWidget* parent = nullptr);
   // Writes revvmax= back.
   ~CHR() override;
   CHR(const CHR&) = delete;
@@ -65,7 +64,8 @@ class CHR : public QWidget, public sim::SpecialSettingsPanel {
   void StoreCheckBoxes();
   void StoreSlider(Slider slider, int value);
 
-  sim::CSimContext& context_;
+  doppler::SpecialSettings& settings_;
+  sim::SpecialSettingsHost& host_;
   std::array<QCheckBox*, kCheckCount> checks_{};
   std::array<QSlider*, kSliderCount> sliders_{};
   std::array<QLabel*, kSliderCount> values_{};

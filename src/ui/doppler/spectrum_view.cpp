@@ -19,7 +19,6 @@
 #include "doppler/velocity_envelope.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
-#include "sim/sim_context.h"
 
 namespace sonavi::ui {
 namespace {
@@ -77,8 +76,8 @@ void DrawFramedBox(QPainter& painter, const doppler::ScaleBox& box) {
 
 }  // namespace
 
-SpectrumView::SpectrumView(sim::CSimContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), index_(kImageWidth, kImageHeight, QImage::Format_Indexed8) {
+SpectrumView::SpectrumView(doppler::InstrumentState& instrument, QWidget* parent)
+    : QWidget(parent), instrument_(instrument), index_(kImageWidth, kImageHeight, QImage::Format_Indexed8) {
   index_.setColorTable(SpectralColourTable());
   index_.fill(0);
   setMouseTracking(true);
@@ -90,7 +89,7 @@ void SpectrumView::SetIconSheet(const QImage& sheet) {
 }
 
 bool SpectrumView::Generic() const {
-  return context_.spectralDisplay->InstrumentStyle() == SpectralDisplay::kGenericStyle;
+  return instrument_.display->InstrumentStyle() == SpectralDisplay::kGenericStyle;
 }
 
 // [SECTION] Backing image and index image
@@ -111,7 +110,7 @@ void SpectrumView::CopyColumns(int first, int count) {
   first = std::clamp(first, 0, kImageWidth);
   count = std::clamp(count, 0, kImageWidth - first);
   if (count == 0) return;
-  CopyBottomUpIndexColumns(context_.spectralDisplay->Pixels(), kImageWidth, first, count, index_);
+  CopyBottomUpIndexColumns(instrument_.display->Pixels(), kImageWidth, first, count, index_);
 }
 
 void SpectrumView::DrawColumns(QPainter& painter, const doppler::ColumnCopy& copy) {
@@ -126,7 +125,7 @@ void SpectrumView::DrawColumns(QPainter& painter, const doppler::ColumnCopy& cop
 // [SECTION] Batches and the full repaint
 
 QPen SpectrumView::OutlinePen(doppler::OutlinePen pen) const {
-  const bool inverse = context_.spectralDisplay->ColourStyleIndex() >= 2;
+  const bool inverse = instrument_.display->ColourStyleIndex() >= 2;
   switch (pen) {
     case doppler::OutlinePen::kInverse:
       return SharedQPen(graphics::SharedPen::kBlack1);
@@ -183,7 +182,7 @@ void SpectrumView::RedrawAll() {
     EnsureBacking(devicePixelRatioF());
     return;
   }
-  const doppler::DisplayGeometry& g = context_.spectralDisplay->Geometry();
+  const doppler::DisplayGeometry& g = instrument_.display->Geometry();
   {
     QPainter painter(&backing_);
     painter.fillRect(QRect(0, 0, width(), height()), palette().color(QPalette::Window));
@@ -191,9 +190,9 @@ void SpectrumView::RedrawAll() {
 
     // The outline as the next batch will have it ('ZaVadevud' has none), not
     // as the last batch of the previous style left it.
-    context_.spectralDisplay->SetOutlineShown(Generic() && context_.specialSettings.showOutline);
+    instrument_.display->SetOutlineShown(Generic() && instrument_.special.showOutline);
     const doppler::FullRedraw& redraw =
-        context_.spectralDisplay->RedrawSpectrum(context_.instrument, context_.specialSettings);
+        instrument_.display->RedrawSpectrum(instrument_.settings, instrument_.special);
     DrawColumns(painter, redraw.spectrum);
     if (redraw.legend) DrawColumns(painter, redraw.legendStrip);
     if (redraw.outline && redraw.pointCount > 1) {
@@ -212,7 +211,7 @@ void SpectrumView::RedrawAll() {
 void SpectrumView::RedrawLegendStrip() {
   if (!Generic() || !EnsureBacking(devicePixelRatioF())) return;
   const doppler::ColumnCopy legend =
-      context_.spectralDisplay->RedrawSpectrum(context_.instrument, context_.specialSettings).legendStrip;
+      instrument_.display->RedrawSpectrum(instrument_.settings, instrument_.special).legendStrip;
   QPainter painter(&backing_);
   DrawColumns(painter, legend);
   update(QRect(legend.x, legend.y, legend.count, legend.height));
@@ -242,13 +241,13 @@ void SpectrumView::RedrawDecorations() {
 }
 
 QRect SpectrumView::ScaleAreaRect() const {
-  const doppler::DisplayGeometry& g = context_.spectralDisplay->Geometry();
+  const doppler::DisplayGeometry& g = instrument_.display->Geometry();
   return QRect(0, 0, g.left + 1, g.bottom + 2);
 }
 
 void SpectrumView::DrawScaleArea(QPainter& painter) {
-  const int factor = context_.displaySizeFactor > 1.5f ? 2 : 1;
-  const doppler::SpectrumScales scales = context_.spectralDisplay->Scales(context_.instrument, factor);
+  const int factor = instrument_.displaySizeFactor > 1.5f ? 2 : 1;
+  const doppler::SpectrumScales scales = instrument_.display->Scales(instrument_.settings, factor);
   const doppler::ValueScale& scale = scales.velocity;
   const doppler::ScaleBox& box = scale.box;
   painter.save();
@@ -263,12 +262,12 @@ void SpectrumView::DrawScaleArea(QPainter& painter) {
   // The baseline marker at the baseline, and the arrow of the direction of
   // the flow shown above it (up for "Twrd") or below it (down for "Away").
   if (!iconSheet_.isNull()) {
-    const int baseline = context_.spectralDisplay->BaselineY(context_.instrument.zeroOffset);
+    const int baseline = instrument_.display->BaselineY(instrument_.settings.zeroOffset);
     const int x = box.x1 - kMarkerOffsetFromScaleRight;
     const int half = kMarkerCell / 2;
     const auto cell = [](int k) { return QRect(k * kMarkerCell, 0, kMarkerCell, kMarkerCell); };
     painter.drawImage(QPoint(x, baseline - half), iconSheet_, cell(kBaselineMarkerCell));
-    const bool away = context_.instrument.direction == 1;
+    const bool away = instrument_.settings.direction == 1;
     painter.drawImage(QPoint(x, away ? baseline + half : baseline - half - kMarkerCell), iconSheet_,
                       cell(away ? kAwayArrowCell : kTowardArrowCell));
   }
@@ -286,8 +285,8 @@ void SpectrumView::DrawScaleArea(QPainter& painter) {
 }
 
 void SpectrumView::DrawInstrumentTexts(QPainter& painter) {
-  const doppler::DisplayGeometry& g = context_.spectralDisplay->Geometry();
-  const doppler::InstrumentPanel& panel = context_.instrumentPanel;
+  const doppler::DisplayGeometry& g = instrument_.display->Geometry();
+  const doppler::InstrumentPanel& panel = instrument_.panel;
   const int x = g.left + doppler::kDepthTextOffsetX;
   painter.setPen(kBlack);
   painter.setFont(SharedQFont(graphics::SharedFont::kSemibold16));
@@ -315,7 +314,7 @@ void SpectrumView::DrawDigits(QPainter& painter) {
 }
 
 void SpectrumView::DrawTimeRuler(QPainter& painter) {
-  const doppler::SpectrumScales scales = context_.spectralDisplay->Scales(context_.instrument, 1);
+  const doppler::SpectrumScales scales = instrument_.display->Scales(instrument_.settings, 1);
   const doppler::TimeRuler& ruler = scales.time;
   painter.save();
   DrawFramedBox(painter, ruler.frame);
@@ -333,7 +332,7 @@ void SpectrumView::DrawTimeRuler(QPainter& painter) {
   // The rule's upper rows lie on the spectrum's lowest rows, which every
   // strip paints again: the spectrum keeps them.
   const doppler::ScaleBox& rule = scales.separator;
-  const doppler::DisplayGeometry& g = context_.spectralDisplay->Geometry();
+  const doppler::DisplayGeometry& g = instrument_.display->Geometry();
   const QRegion ruleRegion(QRect(rule.x0, rule.y0, rule.x1 - rule.x0 + 1, rule.y1 - rule.y0 + 1));
   painter.setClipRegion(ruleRegion.subtracted(QRegion(g.left + 1, g.top + 1, g.right - g.left, g.height)));
   painter.fillRect(ruleRegion.boundingRect(), kWhite);
@@ -341,7 +340,7 @@ void SpectrumView::DrawTimeRuler(QPainter& painter) {
 }
 
 void SpectrumView::DrawZaVadevudFrame(QPainter& painter) {
-  const doppler::DisplayGeometry& g = context_.spectralDisplay->Geometry();
+  const doppler::DisplayGeometry& g = instrument_.display->Geometry();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   QPen pen(kFrameColour);
@@ -355,7 +354,7 @@ void SpectrumView::DrawZaVadevudFrame(QPainter& painter) {
 }
 
 void SpectrumView::DrawDepthGauge(QPainter& painter) {
-  const doppler::DisplayGeometry& g = context_.spectralDisplay->Geometry();
+  const doppler::DisplayGeometry& g = instrument_.display->Geometry();
   painter.save();
   // The labels' band and the box, cleared of the previous marker.
   painter.fillRect(QRect(g.left + kGaugeLeft - 2, g.bottom + kGaugeLabelTop, kGaugeRight - kGaugeLeft + 24,
@@ -370,7 +369,7 @@ void SpectrumView::DrawDepthGauge(QPainter& painter) {
                g.bottom + kGaugeLabelTop, QString::number(cm));
   }
   // The marker's centre is the gauge position.
-  const double cx = g.left + context_.instrumentPanel.gaugeMarkerOffset + 0.5;
+  const double cx = g.left + instrument_.panel.gaugeMarkerOffset + 0.5;
   const double cy = g.bottom + (kGaugeTop + kGaugeBottom) / 2.0 + 0.5;
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(Qt::NoPen);
@@ -404,7 +403,7 @@ void SpectrumView::mouseMoveEvent(QMouseEvent* event) {
   if (hover_) hover_();
   const QPoint at = event->position().toPoint();
   const doppler::CursorReadout readout =
-      context_.spectralDisplay->ReadCursor(at.x(), at.y(), context_.instrument);
+      instrument_.display->ReadCursor(at.x(), at.y(), instrument_.settings);
   if (!readout.frozen) {
     if (crossCursor_) {
       unsetCursor();
@@ -433,7 +432,7 @@ void SpectrumView::leaveEvent(QEvent* event) {
     unsetCursor();
     crossCursor_ = false;
   }
-  if (context_.instrument.frozen != 0 && readout_) readout_(QString());
+  if (instrument_.settings.frozen != 0 && readout_) readout_(QString());
 }
 
 }  // namespace sonavi::ui

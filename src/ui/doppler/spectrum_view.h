@@ -14,17 +14,15 @@
 
 #include <functional>
 
+#include "doppler/instrument_state.h"
 #include "doppler/spectral_display.h"
-
-namespace sonavi::sim {
-class CSimContext;
-}
 
 namespace sonavi::ui {
 
 class SpectrumView : public QWidget {
  public:
-  explicit SpectrumView(sim::CSimContext& context, QWidget* parent = nullptr);
+  // Shows the instrument's spectral display with its settings' scales.
+  explicit SpectrumView(doppler::InstrumentState& instrument, QWidget* parent = nullptr);
 
   // The baseline marker and arrow cells (see kScaleMarkersPicture); null:
   // nothing drawn there.
@@ -80,7 +78,7 @@ class SpectrumView : public QWidget {
   // The part of the view that DrawScaleArea covers.
   QRect ScaleAreaRect() const;
 
-  sim::CSimContext& context_;
+  doppler::InstrumentState& instrument_;
   QImage backing_;  // ARGB32 premultiplied, view size x device pixel ratio
   QImage index_;    // the engine's 1024 x 192 palette indices, top row first
   QImage iconSheet_;

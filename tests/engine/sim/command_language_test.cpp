@@ -29,7 +29,7 @@ class CommandLanguageTest : public ::testing::Test {
   int Run(std::string_view text) { return ExecuteCommand(context, text); }
   void Artery(std::string_view text) { ExecuteArteryCommand(context, text); }
   bool Logged(std::string_view entry) const { return fakes.log.Has(entry); }
-  int Displayed() const { return doppler::DisplayedDepthTenths(context.instrument.depth); }
+  int Displayed() const { return doppler::DisplayedDepthTenths(context.instrument.settings.depth); }
 
   // Declared first: the context may still reach its panels while it is destroyed.
   testing::FakePanels fakes;
@@ -40,27 +40,27 @@ class CommandLanguageTest : public ::testing::Test {
 
 TEST_F(CommandLanguageTest, Fft1ShowsTheInstrumentAndPassesItsListOn) {
   context.panelState.flags.instrument = false;
-  context.displaySizeFactor = 2.0f;
+  context.instrument.displaySizeFactor = 2.0f;
   Run("_fft1{scale8_depth50}");
   EXPECT_TRUE(context.panelState.flags.instrument);
-  EXPECT_FLOAT_EQ(context.displaySizeFactor, 1.0f);
+  EXPECT_FLOAT_EQ(context.instrument.displaySizeFactor, 1.0f);
   EXPECT_TRUE(Logged("instrument.SetSizeFactor(10)"));
-  EXPECT_EQ(context.instrument.prf, 8000);
-  EXPECT_EQ(context.instrument.depth, 66);  // 50 mm x 4 / 3 us
+  EXPECT_EQ(context.instrument.settings.prf, 8000);
+  EXPECT_EQ(context.instrument.settings.depth, 66);  // 50 mm x 4 / 3 us
 }
 
 TEST_F(CommandLanguageTest, Fft0HidesTheInstrumentAndStillPassesItsList) {
   context.panelState.flags.instrument = true;
   Run("_fft0{scale9}");
   EXPECT_FALSE(context.panelState.flags.instrument);
-  EXPECT_EQ(context.instrument.prf, 9000);
+  EXPECT_EQ(context.instrument.settings.prf, 9000);
 }
 
 TEST_F(CommandLanguageTest, Fft2WidensTheInstrumentUpToTheTextbook) {
   fakes.textbook.pageRight = 1000;
   context.panelState.flags.instrument = false;
   Run("_fft2");
-  EXPECT_FLOAT_EQ(context.displaySizeFactor, 2.0f);
+  EXPECT_FLOAT_EQ(context.instrument.displaySizeFactor, 2.0f);
   EXPECT_TRUE(Logged("instrument.Resize(575,482)"));
   EXPECT_TRUE(context.panelState.flags.instrument);
 
@@ -72,9 +72,9 @@ TEST_F(CommandLanguageTest, Fft2WidensTheInstrumentUpToTheTextbook) {
 
 TEST_F(CommandLanguageTest, FftSweepInTheInstrumentListSetsTheSweepCount) {
   Run("_fft1{sweep3}");
-  EXPECT_EQ(context.instrument.sweep, 3);
+  EXPECT_EQ(context.instrument.settings.sweep, 3);
   Run("_fft1{sweep5}");
-  EXPECT_EQ(context.instrument.sweep, 3);
+  EXPECT_EQ(context.instrument.settings.sweep, 3);
 }
 
 struct ChainCase {
@@ -88,11 +88,11 @@ class FftChain : public CommandLanguageTest, public ::testing::WithParamInterfac
 
 TEST_P(FftChain, OnlyTheFirstWordOfTheChainActs) {
   const ChainCase& c = GetParam();
-  context.specialSettings.pi = c.piBefore;
-  context.instrument.direction = 0;
+  context.instrument.special.pi = c.piBefore;
+  context.instrument.settings.direction = 0;
   Run(c.text);
-  EXPECT_EQ(context.specialSettings.pi, c.piAfter) << c.text;
-  EXPECT_EQ(context.instrument.direction, c.directionAfter) << c.text;
+  EXPECT_EQ(context.instrument.special.pi, c.piAfter) << c.text;
+  EXPECT_EQ(context.instrument.settings.direction, c.directionAfter) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,19 +141,19 @@ TEST_F(CommandLanguageTest, CbfAndIntTreatEveryDigitButOneAsHide) {
 }
 
 TEST_F(CommandLanguageTest, AniShowsTheInsonationWindowAndSetsTheDirectionForItsView) {
-  context.instrument.direction = 0;
+  context.instrument.settings.direction = 0;
   Run("_ani1{view2}");
   EXPECT_TRUE(context.panelState.insonationWindowShown);
   EXPECT_TRUE(Logged("insonation.ExecuteWindowCommand(view2})"));
-  EXPECT_EQ(context.instrument.direction, 1);
+  EXPECT_EQ(context.instrument.settings.direction, 1);
 
   Run("_ani0{view3}");
   EXPECT_FALSE(context.panelState.insonationWindowShown);
-  EXPECT_EQ(context.instrument.direction, 0);
+  EXPECT_EQ(context.instrument.settings.direction, 0);
 
   Run("_ani5{view4}");
   EXPECT_FALSE(context.panelState.insonationWindowShown);
-  EXPECT_EQ(context.instrument.direction, 1);
+  EXPECT_EQ(context.instrument.settings.direction, 1);
 }
 
 TEST_F(CommandLanguageTest, HemListReachesTheModelPastTheBraceAtOffsetFive) {
@@ -242,7 +242,7 @@ TEST_F(CommandLanguageTest, DopStartsThePulsedWaveDemonstrationAndAddsToItsVeloc
 TEST_F(CommandLanguageTest, DopExitHasValueZeroAndEndsAtItsBrace) {
   Run("_dop{exit}_fftpi");
   EXPECT_EQ(fakes.log.Of("demo."), std::vector<std::string>{"demo.StopAll()"});
-  EXPECT_TRUE(context.specialSettings.pi);
+  EXPECT_TRUE(context.instrument.special.pi);
 }
 
 TEST_F(CommandLanguageTest, DopPulsedWaveWordsActOnlyWhileItRuns) {
@@ -296,10 +296,10 @@ TEST_P(DopWords, ActOnTheContextInstrumentAndModel) {
 }
 
 int RequestedFrequency(const CSimContext& c) {
-  return c.requestedTransmitFrequency;
+  return c.instrument.requestedTransmitFrequency;
 }
 int Zero(const CSimContext& c) {
-  return c.instrument.zeroOffset;
+  return c.instrument.settings.zeroOffset;
 }
 int Gain(const CSimContext& c) {
   return c.embolusGain;
@@ -308,10 +308,10 @@ int Clip(const CSimContext& c) {
   return c.embolusClip;
 }
 int Sweep(const CSimContext& c) {
-  return c.instrument.sweep;
+  return c.instrument.settings.sweep;
 }
 int Sound(const CSimContext& c) {
-  return c.instrumentSound ? 1 : 0;
+  return c.instrument.sound ? 1 : 0;
 }
 int Aliasing(const CSimContext& c) {
   return c.model->aliasingDemoMode;
@@ -326,7 +326,7 @@ int Emboli(const CSimContext& c) {
   return c.EmboliRate();
 }
 int Style(const CSimContext& c) {
-  return c.instrumentStyle;
+  return c.instrument.style;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -363,29 +363,29 @@ TEST_F(CommandLanguageTest, BatiShowsAnimationsAndPlaysSounds) {
 
 TEST_F(CommandLanguageTest, WallpaperTakesItsNameAndTokens) {
   Run("_wallp{xpos10_ypos20_zoom50_delay3_name=z_tcd.bmp}");
-  EXPECT_EQ(context.wallpaperName, "z_tcd.bmp");
-  EXPECT_EQ(context.wallpaperX, 10);
-  EXPECT_EQ(context.wallpaperY, 20);
-  EXPECT_EQ(context.wallpaperZoom, 500);
-  EXPECT_EQ(context.wallpaperDelay, 3);
+  EXPECT_EQ(context.wallpaper.name, "z_tcd.bmp");
+  EXPECT_EQ(context.wallpaper.x, 10);
+  EXPECT_EQ(context.wallpaper.y, 20);
+  EXPECT_EQ(context.wallpaper.zoom, 500);
+  EXPECT_EQ(context.wallpaper.delay, 3);
 
-  context.wallpaperZoom = 1000;
+  context.wallpaper.zoom = 1000;
   Run("_wallp{zoom500_zoom25_name=z_tcd.bmp}");
-  EXPECT_EQ(context.wallpaperZoom, 1000);
+  EXPECT_EQ(context.wallpaper.zoom, 1000);
 }
 
 TEST_F(CommandLanguageTest, WallpaperNameIsCutAtSixtyCharacters) {
   Run("_wallp{delay1_name=" + std::string(70, 'w') + "}");
-  EXPECT_EQ(context.wallpaperName, std::string(60, 'w'));
+  EXPECT_EQ(context.wallpaper.name, std::string(60, 'w'));
 }
 
 class RefusedPictures : public CommandLanguageTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(RefusedPictures, DoNothingAtAll) {
-  context.wallpaperDelay = 0;
+  context.wallpaper.delay = 0;
   Run(GetParam());
-  EXPECT_TRUE(context.wallpaperName.empty()) << GetParam();
-  EXPECT_EQ(context.wallpaperDelay, 0) << GetParam();
+  EXPECT_TRUE(context.wallpaper.name.empty()) << GetParam();
+  EXPECT_EQ(context.wallpaper.delay, 0) << GetParam();
   EXPECT_TRUE(fakes.log.Of("textbook.ShowPicture").empty()) << GetParam();
 }
 
@@ -524,7 +524,7 @@ TEST_P(DepthTargets, ReportedDepthMovesTheInstrumentWithinTenTenths) {
   const int before = Displayed();
   Artery("_arteria_L 1 MCA 100 10 50 depth" + std::to_string(target));
   EXPECT_LE(std::abs(Displayed() - target), 10) << target;
-  EXPECT_EQ(context.pendingDepthReport,
+  EXPECT_EQ(context.instrument.pendingDepthReport,
             target > before ? doppler::kDepthReportDeeper : doppler::kDepthReportShallower);
 }
 
@@ -535,23 +535,23 @@ TEST_F(CommandLanguageTest, ReportedDepthOutsideItsRangeOrFarAwayIsBounded) {
   Artery("_arteria_L 1 MCA 100 10 50 depth200");
   Artery("_arteria_L 1 MCA 100 10 50 depth1200");
   EXPECT_EQ(Displayed(), before);
-  EXPECT_EQ(context.pendingDepthReport, 0);
+  EXPECT_EQ(context.instrument.pendingDepthReport, 0);
 }
 
 TEST_F(CommandLanguageTest, DepthButtonsStepOncePerWordUpToSeven) {
-  doppler::DopplerSettings expected = context.instrument;
-  doppler::InstrumentPanel panel = context.instrumentPanel;
+  doppler::DopplerSettings expected = context.instrument.settings;
+  doppler::InstrumentPanel panel = context.instrument.panel;
   for (int i = 0; i < 7; ++i) doppler::SetDepthStep(expected, panel, +1, true);
   std::string nine;
   for (int i = 0; i < 9; ++i) nine += "depth+";
   Artery(nine);
-  EXPECT_EQ(context.instrument.depth, expected.depth);
-  EXPECT_EQ(context.pendingDepthReport, doppler::kDepthReportDeeper);
+  EXPECT_EQ(context.instrument.settings.depth, expected.depth);
+  EXPECT_EQ(context.instrument.pendingDepthReport, doppler::kDepthReportDeeper);
 
   for (int i = 0; i < 2; ++i) doppler::SetDepthStep(expected, panel, -1, true);
   Artery("depth-depth-");
-  EXPECT_EQ(context.instrument.depth, expected.depth);
-  EXPECT_EQ(context.pendingDepthReport, doppler::kDepthReportShallower);
+  EXPECT_EQ(context.instrument.settings.depth, expected.depth);
+  EXPECT_EQ(context.instrument.pendingDepthReport, doppler::kDepthReportShallower);
 }
 
 TEST_F(CommandLanguageTest, EmptyReportStillTakesAButtonWordOfTheSameStep) {
@@ -619,7 +619,7 @@ TEST_F(CommandLanguageTest, MissingPanelsSkipEveryStep) {
     Artery(c);
   }
   EXPECT_EQ(context.slots[0].segment, 18);
-  EXPECT_EQ(context.wallpaperDelay, 1);
+  EXPECT_EQ(context.wallpaper.delay, 1);
 }
 
 bool ModelIsFinite(const model::CirculationModel& m) {
@@ -727,12 +727,12 @@ TEST_F(CommandLanguageTest, SeededSweepOfBadInputStaysInBoundsAndFinite) {
     ExecuteArteryCommand(context, text);
     fakes.log.Clear();
     ASSERT_TRUE(SlotsAreFinite(context.slots)) << i;
-    ASSERT_LE(context.wallpaperName.size(), 60u) << i;
+    ASSERT_LE(context.wallpaper.name.size(), 60u) << i;
     ASSERT_LE(context.lastArteryCommand.size(), static_cast<std::size_t>(kCommandChars)) << i;
-    ASSERT_GE(context.instrument.zeroOffset, -96) << i;
-    ASSERT_LE(context.instrument.zeroOffset, 96) << i;
-    ASSERT_GE(context.instrument.sweep, 1) << i;
-    ASSERT_LE(context.instrument.sweep, 4) << i;
+    ASSERT_GE(context.instrument.settings.zeroOffset, -96) << i;
+    ASSERT_LE(context.instrument.settings.zeroOffset, 96) << i;
+    ASSERT_GE(context.instrument.settings.sweep, 1) << i;
+    ASSERT_LE(context.instrument.settings.sweep, 4) << i;
   }
   EXPECT_TRUE(ModelIsFinite(*context.model));
   // And it keeps running on whatever the texts set.

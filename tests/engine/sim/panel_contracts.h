@@ -209,7 +209,7 @@ TYPED_TEST_P(InstrumentWindowContract, StartUpLeavesAWindowWithARightEdge) {
   this->rig.Settle();
   InstrumentWindow& window = this->rig.Window();
   EXPECT_GT(window.RightEdge(), 0);
-  window.PlaceAt(0, context.instrumentTop);
+  window.PlaceAt(0, context.instrument.top);
   EXPECT_GT(window.RightEdge(), 0);
 }
 
@@ -230,10 +230,10 @@ TYPED_TEST_P(InstrumentWindowContract, TakesEveryCallFromStartUpToShutDown) {
     for (int i = 0; i < 3; ++i) context.OnTimerTick();
     this->rig.Settle();
   }
-  context.instrumentStyle = 1;
+  context.instrument.style = 1;
   context.ApplyInstrumentStyle();
   context.OnTimerTick();
-  context.instrumentStyle = 0;
+  context.instrument.style = 0;
   context.ApplyInstrumentStyle();
   context.OnTimerTick();
   this->rig.Settle();

@@ -221,18 +221,18 @@ TEST_F(PanelManagerTest, TheFirstTcdInstrumentHidesTheOthersAndSwitchesStyle) {
   EXPECT_EQ(fakes.log.entries,
             (Log{"cardiovascular.Show(0)", "trend.Show(0)", "anatomy.Show(0)", "anatomy.PostRequest(0)",
                  "instrument.StyleChanged()", "instrument.ShowEvents(0)", "instrument.Show(1)"}));
-  EXPECT_EQ(context->instrument.instrumentStyle, 1);
-  EXPECT_EQ(context->instrument.prf, 5000);
-  EXPECT_EQ(context->spectralDisplay->InstrumentStyle(), doppler::SpectralDisplay::kZaVadevudStyle);
+  EXPECT_EQ(context->instrument.settings.instrumentStyle, 1);
+  EXPECT_EQ(context->instrument.settings.prf, 5000);
+  EXPECT_EQ(context->instrument.display->InstrumentStyle(), doppler::SpectralDisplay::kZaVadevudStyle);
   EXPECT_FALSE(context->panelState.flags.anatomy);
 
   // Back to the generic instrument through the flag's apply.
   fakes.log.Clear();
-  context->instrumentStyle = 0;
+  context->instrument.style = 0;
   ApplyPanel(*context, Panel::kInstrument);
-  EXPECT_EQ(context->instrument.instrumentStyle, 0);
-  EXPECT_EQ(context->spectralDisplay->InstrumentStyle(), doppler::SpectralDisplay::kGenericStyle);
-  EXPECT_GT(context->spectralDisplay->Geometry().width, 600);
+  EXPECT_EQ(context->instrument.settings.instrumentStyle, 0);
+  EXPECT_EQ(context->instrument.display->InstrumentStyle(), doppler::SpectralDisplay::kGenericStyle);
+  EXPECT_GT(context->instrument.display->Geometry().width, 600);
   EXPECT_EQ(fakes.log.entries,
             (Log{"instrument.StyleChanged()", "instrument.ShowEvents(0)", "instrument.Show(1)"}));
 }

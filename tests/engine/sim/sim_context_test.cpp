@@ -73,7 +73,7 @@ class SimContextTest : public ::testing::Test {
 
   std::string DepthCommand() const {
     return "insonation.ExecuteWindowCommand(dep" +
-           std::to_string(doppler::DisplayedDepthTenths(context->instrument.depth)) + "_)";
+           std::to_string(doppler::DisplayedDepthTenths(context->instrument.settings.depth)) + "_)";
   }
 
   FakePanels fakes;
@@ -115,7 +115,7 @@ TEST_F(SimContextTest, StartUpCreatesPlacesAndShowsInOrder) {
   EXPECT_TRUE(context->panelState.flags.instrument);
   EXPECT_TRUE(context->panelState.flags.textbook);
   // The instrument starts at 50 mm: 48 from its initialisation, one step deeper here.
-  EXPECT_EQ((doppler::DisplayedDepthTenths(context->instrument.depth) + 5) / 100, 5);
+  EXPECT_EQ((doppler::DisplayedDepthTenths(context->instrument.settings.depth) + 5) / 100, 5);
   EXPECT_GT(context->model->modelCallCount, 0u);
   // "Doppler Spectra" after start-up only toggles the instrument.
   fakes.log.Clear();
@@ -213,10 +213,10 @@ TEST_P(ExtraStepTable, AShortStreamAddsOneStep) {
   context->soundDevices = &devices;
   StartUp();
   for (int tick = 0; tick < 3; ++tick) {
-    const int position = (context->audio.WritePositionBytes() - GetParam().lagBytes) & 0x1FFFF;
+    const int position = (context->instrument.audio.WritePositionBytes() - GetParam().lagBytes) & 0x1FFFF;
     devices.buffer()->SetPlayPosition(position);
     EXPECT_EQ(StepsOfOneTick(), GetParam().steps) << "tick " << tick;
-    EXPECT_FALSE(context->audio.ExtraStepRequested());
+    EXPECT_FALSE(context->instrument.audio.ExtraStepRequested());
   }
 }
 
@@ -300,11 +300,11 @@ class WallpaperTable : public SimContextTest, public ::testing::WithParamInterfa
 
 TEST_P(WallpaperTable, ShowsWhenTheDelayRunsOut) {
   StartUp();
-  context->wallpaperName = "z_willis.bmp";
-  context->wallpaperX = 300;
-  context->wallpaperY = 20;
-  context->wallpaperZoom = 500;
-  context->wallpaperDelay = GetParam().delay;
+  context->wallpaper.name = "z_willis.bmp";
+  context->wallpaper.x = 300;
+  context->wallpaper.y = 20;
+  context->wallpaper.zoom = 500;
+  context->wallpaper.delay = GetParam().delay;
   int shownOn = 0;
   for (int tick = 1; tick <= 3; ++tick) {
     fakes.log.Clear();
@@ -331,9 +331,9 @@ TEST_P(SplashTable, LowersThePrfOnceAndShowsTheBackgroundPicture) {
   Make(1280, GetParam().screenHeight);
   fakes.anatomy.painted = false;  // the countdown does not need the model
   for (int tick = 1; tick <= 7; ++tick) context->OnTimerTick();
-  EXPECT_EQ(context->instrument.prf, 7000);
+  EXPECT_EQ(context->instrument.settings.prf, 7000);
   context->OnTimerTick();  // the countdown reaches 32
-  EXPECT_EQ(context->instrument.prf, 6000);
+  EXPECT_EQ(context->instrument.settings.prf, 6000);
   fakes.log.Clear();
   for (int tick = 9; tick <= 39; ++tick) context->OnTimerTick();
   EXPECT_TRUE(fakes.log.Of("view.ShowBackground").empty());
@@ -343,7 +343,7 @@ TEST_P(SplashTable, LowersThePrfOnceAndShowsTheBackgroundPicture) {
                                      std::to_string(GetParam().pictureY) + ",1000)"});
   context->OnTimerTick();
   EXPECT_EQ(fakes.log.Of("view.ShowBackground").size(), 1u);
-  EXPECT_EQ(context->instrument.prf, 6000);
+  EXPECT_EQ(context->instrument.settings.prf, 6000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SplashTable,
@@ -363,14 +363,14 @@ class WheelTable : public SimContextTest, public ::testing::WithParamInterface<W
 TEST_P(WheelTable, ActsOnceOnTheSumOfTheNotches) {
   const WheelCase c = GetParam();
   StartUp();
-  doppler::DopplerSettings expected = context->instrument;
-  doppler::InstrumentPanel expectedPanel = context->instrumentPanel;
+  doppler::DopplerSettings expected = context->instrument.settings;
+  doppler::InstrumentPanel expectedPanel = context->instrument.panel;
   if (c.depthSteps != 0) doppler::SetDepthStep(expected, expectedPanel, c.depthSteps, true);
 
   context->hoverPanel = c.hover;
   for (int notch : c.notches) context->AddWheel(notch * kNotch);
   context->OnTimerTick();
-  EXPECT_EQ(context->instrument.depth, expected.depth);
+  EXPECT_EQ(context->instrument.settings.depth, expected.depth);
   EXPECT_EQ(fakes.log.Of("textbook.ScrollPage"), c.scrolls);
   EXPECT_EQ(context->wheelAccumulator, 0);
   // A depth step is announced to the 3D window by the next main step.
@@ -404,7 +404,7 @@ TEST_F(SimContextTest, MainStepCallsThePanelsInItsOrder) {
   context->panelState.flags.rcbf = true;
   fakes.rcbf.exists = true;
   context->slowPanelCounter = kSlowPanelPeriod - 1;  // this step is the 11th
-  context->pendingDepthReport = doppler::kDepthReportDeeper;
+  context->instrument.pendingDepthReport = doppler::kDepthReportDeeper;
   context->extraButtons = kFirstExtraButton;
   context->hoverPanel = hover::kTextbook;
   context->AddWheel(kNotch);
@@ -445,18 +445,19 @@ TEST_F(SimContextTest, MainStepCallsThePanelsInItsOrder) {
   EXPECT_EQ(got, expected);
   EXPECT_EQ(context->lastAnimationCommand, "_ani2{*ACCP40}");
   EXPECT_EQ(context->extraButtons, 0);
-  EXPECT_EQ(context->pendingDepthReport, 0);
+  EXPECT_EQ(context->instrument.pendingDepthReport, 0);
 }
 
 TEST_F(SimContextTest, SweepRunsOneBatchPerCountAndFeedsTheRing) {
   StartUp();
-  const int before = context->ring->writeIndex;
-  context->instrument.sweep = 3;
+  const int before = context->instrument.ring->writeIndex;
+  context->instrument.settings.sweep = 3;
   context->RunMainStep();
   EXPECT_EQ(fakes.log.Count("instrument.ShowBatch()"), 3);
   // Seven sub-steps of one column step each, from the first odd index on.
-  EXPECT_EQ(context->ring->writeIndex,
-            ((before & 0x1FFFE) + 1 + kSubStepsPerMainStep * context->instrument.columnStep) & 0x1FFFF);
+  EXPECT_EQ(
+      context->instrument.ring->writeIndex,
+      ((before & 0x1FFFE) + 1 + kSubStepsPerMainStep * context->instrument.settings.columnStep) & 0x1FFFF);
 }
 
 TEST_F(SimContextTest, ExtraButtonsReachOnlyAVisibleTextbookAndAreClearedWhenRead) {
@@ -499,7 +500,7 @@ TEST_F(SimContextTest, ANoiseChangeEndsTheStepAfterTheModel) {
 
 TEST_F(SimContextTest, OutputPowerReachesTheSignalPath) {
   StartUp();
-  context->instrument.outputPower = 0.25f;
+  context->instrument.settings.outputPower = 0.25f;
   context->RunMainStep();
   EXPECT_EQ(context->model->signalStrength, doppler::SignalStrengthOfPower(0.25f));
 }
@@ -508,9 +509,9 @@ TEST_F(SimContextTest, TheProfileDemonstrationWritesItsOwnSamples) {
   StartUp();
   fakes.demonstrations.profile = true;
   context->RunMainStep();
-  const int w = context->ring->writeIndex;
-  const int n = kSubStepsPerMainStep * context->instrument.columnStep;
-  for (int i = 1; i <= n; ++i) ASSERT_EQ(context->ring->At(w - i), 1000) << i;
+  const int w = context->instrument.ring->writeIndex;
+  const int n = kSubStepsPerMainStep * context->instrument.settings.columnStep;
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(context->instrument.ring->At(w - i), 1000) << i;
 }
 
 TEST_F(SimContextTest, SlotsAndCosinesGoToTheGenerator) {
@@ -544,16 +545,16 @@ class EmbolusTable : public SimContextTest, public ::testing::WithParamInterface
 
 TEST_P(EmbolusTable, AddsBeforeTheWriteIndexWithGainAndClip) {
   const EmbolusCase c = GetParam();
-  context->ring->values.fill(100);
-  context->ring->writeIndex = 9;  // the values wrap round the end of the ring
+  context->instrument.ring->values.fill(100);
+  context->instrument.ring->writeIndex = 9;  // the values wrap round the end of the ring
   context->embolusGain = c.gain;
   context->embolusClip = c.clip;
   const std::vector<std::int32_t> values(6, c.value);
   context->InjectEmbolus(values.data(), 6);
   // The first lands 14 + n before the write index, the last 15 before it.
-  for (int i = 9 - 14 - 6; i <= 9 - 15; ++i) EXPECT_EQ(context->ring->At(i), c.result) << i;
-  EXPECT_EQ(context->ring->At(9 - 14 - 7), 100);
-  for (int i = 9 - 14; i < 9; ++i) EXPECT_EQ(context->ring->At(i), 100) << i;
+  for (int i = 9 - 14 - 6; i <= 9 - 15; ++i) EXPECT_EQ(context->instrument.ring->At(i), c.result) << i;
+  EXPECT_EQ(context->instrument.ring->At(9 - 14 - 7), 100);
+  for (int i = 9 - 14; i < 9; ++i) EXPECT_EQ(context->instrument.ring->At(i), 100) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(GainAndClip, EmbolusTable,
@@ -581,7 +582,7 @@ std::vector<std::int16_t> RingAfterEmboli(int mask) {
     context->model->pathology.emboliMask = mask;
     context->RunMainStep();
   }
-  return {context->ring->values.begin(), context->ring->values.end()};
+  return {context->instrument.ring->values.begin(), context->instrument.ring->values.end()};
 }
 
 TEST(EmbolusDraw, OnlyADrawThatHitsSevenInjects) {
@@ -599,7 +600,7 @@ class PowerWarningTest : public SimContextTest {
     SimContextTest::SetUp();
     StartUp();
     context->orbitalInsonation = true;
-    context->instrument.outputPower = 1.0f;
+    context->instrument.settings.outputPower = 1.0f;
   }
   static constexpr std::string_view kQuestion =
       "view.AskYesNo(Malpractice Warning|Exceeding FDA Power Recommendations\r\n\r\nDo you want to reduce "
@@ -618,13 +619,13 @@ TEST_F(PowerWarningTest, NeedsMoreThan100StepsFirstAndMoreThan50After) {
 
 TEST_F(PowerWarningTest, CountsOnlyConsecutiveQualifyingSteps) {
   for (int step = 0; step < 100; ++step) context->RunMainStep();
-  context->instrument.outputPower = 0.56f;  // not above the limit
+  context->instrument.settings.outputPower = 0.56f;  // not above the limit
   context->RunMainStep();
-  EXPECT_EQ(context->powerWarningCounter, 0);
-  context->instrument.outputPower = 1.0f;
+  EXPECT_EQ(context->instrument.powerWarningCounter, 0);
+  context->instrument.settings.outputPower = 1.0f;
   context->orbitalInsonation = false;
   context->RunMainStep();
-  EXPECT_EQ(context->powerWarningCounter, 0);
+  EXPECT_EQ(context->instrument.powerWarningCounter, 0);
   EXPECT_FALSE(fakes.log.Has(std::string(kQuestion)));
 }
 
@@ -638,16 +639,16 @@ class PowerReductionTable : public PowerWarningTest,
 
 TEST_P(PowerReductionTable, YesLowersThePowerStepByStep) {
   fakes.view.answerYes = true;
-  context->instrument.outputPower = GetParam().power;
-  doppler::DopplerSettings expected = context->instrument;
+  context->instrument.settings.outputPower = GetParam().power;
+  doppler::DopplerSettings expected = context->instrument.settings;
   doppler::InstrumentPanel panel;
   for (int i = 0; i < GetParam().steps; ++i) doppler::StepOutputPower(expected, panel, -1);
 
-  context->powerWarningCounter = 100;
+  context->instrument.powerWarningCounter = 100;
   context->RunMainStep();
   EXPECT_EQ(fakes.log.Count(kQuestion), 1);
-  EXPECT_FLOAT_EQ(context->instrument.outputPower, expected.outputPower);
-  EXPECT_EQ(context->powerWarningCounter, 50);
+  EXPECT_FLOAT_EQ(context->instrument.settings.outputPower, expected.outputPower);
+  EXPECT_EQ(context->instrument.powerWarningCounter, 50);
   EXPECT_EQ(context->model->signalStrength, doppler::SignalStrengthOfPower(expected.outputPower));
 }
 
@@ -656,10 +657,10 @@ INSTANTIATE_TEST_SUITE_P(Powers, PowerReductionTable,
                                            PowerReductionCase{5.0f, 10}));
 
 TEST_F(PowerWarningTest, NoAnswerKeepsThePower) {
-  context->powerWarningCounter = 100;
+  context->instrument.powerWarningCounter = 100;
   context->RunMainStep();
   EXPECT_EQ(fakes.log.Count(kQuestion), 1);
-  EXPECT_FLOAT_EQ(context->instrument.outputPower, 1.0f);
+  EXPECT_FLOAT_EQ(context->instrument.settings.outputPower, 1.0f);
 }
 
 TEST_F(PowerWarningTest, TicksInsideTheOpenBoxOpenNoSecondOne) {
@@ -668,14 +669,14 @@ TEST_F(PowerWarningTest, TicksInsideTheOpenBoxOpenNoSecondOne) {
     if (++depth > 1) return;  // a second box would end here
     for (int i = 0; i < 80; ++i) context->OnTimerTick();
   };
-  context->powerWarningCounter = 100;
+  context->instrument.powerWarningCounter = 100;
   const unsigned before = context->model->modelCallCount;
   context->RunMainStep();
   EXPECT_EQ(depth, 1);
   EXPECT_EQ(fakes.log.Count(kQuestion), 1);
   // The nested steps ran, and neither counted nor reset.
   EXPECT_GT(context->model->modelCallCount - before, 80u * kSubStepsPerMainStep);
-  EXPECT_EQ(context->powerWarningCounter, 50);
+  EXPECT_EQ(context->instrument.powerWarningCounter, 50);
 }
 
 // ---- Shut-down ----
@@ -688,7 +689,7 @@ TEST_F(SimContextTest, ShutDownClosesAudioAndDestroysThePanelsInOrder) {
   fakes.waveform.exists = true;
   context->BeginDestroy();
   context->ShutDownPanels();
-  EXPECT_FALSE(context->audio.AudioReady());
+  EXPECT_FALSE(context->instrument.audio.AudioReady());
   EXPECT_FALSE(context->audioReady);
   EXPECT_EQ(
       fakes.log.entries,

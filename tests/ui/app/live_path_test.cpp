@@ -70,7 +70,7 @@ TEST_F(LivePath, TicksAdvanceTheModelAndFeedInstrumentAndSound) {
   for (int i = 0; i < 6; ++i) Context().OnTimerTick();
 
   EXPECT_GT(Context().model->modelCallCount, 0u);
-  EXPECT_GT(Context().ring->writeIndex, 0);
+  EXPECT_GT(Context().instrument.ring->writeIndex, 0);
   EXPECT_GT(counting.batches, 0);
   doppler::ManualSoundBuffer* buffer = sound.buffer();
   ASSERT_NE(buffer, nullptr);

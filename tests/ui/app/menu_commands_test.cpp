@@ -52,14 +52,15 @@ TEST_F(MenuRules, ItemsFollowTheEngineState) {
       {"patient 6 not current", cmd::kFemale65, [](AppTest&) {}, off},
       {"colour palette", cmd::kPaletteColour, [](AppTest&) {}, on},
       {"inverse colour palette", cmd::kPaletteInvColour,
-       [](AppTest& t) { t.Context().spectralDisplay->SetColourStyle(3); }, on},
+       [](AppTest& t) { t.Context().instrument.display->SetColourStyle(3); }, on},
       {"generic instrument", cmd::kGenericInstrument, [](AppTest&) {}, on},
       {"speed-up", cmd::kSpeedUp, [](AppTest& t) { t.Context().SetSpeedUp(true); }, on},
       {"timer bar shown", cmd::kSimulationTimer, [](AppTest&) {}, on},
       {"special settings hidden", cmd::kSpecialSettings, [](AppTest&) {}, off},
       {"reset has no mark", cmd::kResetSimulation, [](AppTest&) {}, plain},
       {"print greyed", cmd::kFilePrint, [](AppTest&) {}, greyed},
-      {"print while frozen", cmd::kFilePrint, [](AppTest& t) { t.Context().instrument.frozen = 1; }, plain},
+      {"print while frozen", cmd::kFilePrint, [](AppTest& t) { t.Context().instrument.settings.frozen = 1; },
+       plain},
       {"print with the waveform monitor", cmd::kFilePrintPreview,
        [](AppTest& t) { t.Context().panelState.flags.waveform = true; }, plain},
       {"file new always greyed", cmd::kFileNew, [](AppTest&) {}, greyed},
@@ -181,21 +182,21 @@ TEST_F(MenuActions, SpectralPaletteRedrawsTheInstrument) {
   int redraws = 0;
   app->View().SetInstrumentRedraw([&] { ++redraws; });
   Command(cmd::kPaletteInvGrayscale);
-  EXPECT_EQ(Context().spectralDisplay->ColourStyleIndex(), 2);
+  EXPECT_EQ(Context().instrument.display->ColourStyleIndex(), 2);
   Command(cmd::kPaletteGrayscale);
-  EXPECT_EQ(Context().spectralDisplay->ColourStyleIndex(), 1);
+  EXPECT_EQ(Context().instrument.display->ColourStyleIndex(), 1);
   EXPECT_EQ(redraws, 2);
 }
 
 TEST_F(MenuActions, InstrumentStylesGoThroughThePanelManager) {
   Start();
   Command(cmd::kZaVadevud);
-  EXPECT_EQ(Context().instrumentStyle, 1);
-  EXPECT_EQ(Context().instrument.instrumentStyle, 1);
+  EXPECT_EQ(Context().instrument.style, 1);
+  EXPECT_EQ(Context().instrument.settings.instrumentStyle, 1);
   EXPECT_TRUE(Context().panelState.flags.instrument);
   EXPECT_FALSE(Context().panelState.flags.anatomy);  // the emulation hides the anatomy display
   Command(cmd::kGenericInstrument);
-  EXPECT_EQ(Context().instrument.instrumentStyle, 0);
+  EXPECT_EQ(Context().instrument.settings.instrumentStyle, 0);
   EXPECT_TRUE(app->View().UpdateCommand(cmd::kGenericInstrument).checked);
 }
 
@@ -290,7 +291,7 @@ TEST_F(FrameTest, ToolbarFollowsTheUpdateRules) {
   EXPECT_TRUE(frame.Action(cmd::kAnatomyDisplay)->isEnabled());
 
   Start();
-  Context().instrument.frozen = 1;
+  Context().instrument.settings.frozen = 1;
   frame.UpdateCommandUi();
   EXPECT_TRUE(frame.Action(cmd::kDopplerSpectra)->isChecked());  // start-up shows the instrument
   EXPECT_TRUE(frame.Action(cmd::kFilePrint)->isEnabled());

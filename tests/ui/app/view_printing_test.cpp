@@ -41,7 +41,7 @@ TEST_F(PrintingTest, PreviewIsQtsDialogWithItsToolbarAndShowsTheView) {
   WritePicture(ImageFolder() / "z_doppler.bmp", 200, 200, qRgb(0, 200, 0));
   app->View().resize(kScreenWidth, kScreenHeight - 100);
   app->View().OnCommand(cmd::kPicture);
-  Context().instrument.frozen = 1;  // printing needs the waveform monitor or a frozen spectrum
+  Context().instrument.settings.frozen = 1;  // printing needs the waveform monitor or a frozen spectrum
   ASSERT_TRUE(app->View().UpdateCommand(cmd::kFilePrintPreview).enabled);
 
   PreviewSeen seen;

@@ -53,8 +53,8 @@ class InstrumentWindowFixture : public ::testing::Test {
     context = std::make_unique<sim::CSimContext>(1920, 1080);
     context->settings = &settings;
     context->panels = fakes.All();
-    window = std::make_unique<CFFT>(*context);
-    special = std::make_unique<CHR>(*context);
+    window = std::make_unique<CFFT>(context->instrument, *context);
+    special = std::make_unique<CHR>(context->instrument.special, *context);
     context->panels.instrument = window.get();
     context->panels.specialSettings = special.get();
     context->StartSimulation();
@@ -76,25 +76,27 @@ class InstrumentWindowFixture : public ::testing::Test {
   // (without the model: the ring holds what the test wrote).
   void RunBatches(int count, bool beat = false) {
     for (int k = 0; k < count; ++k) {
-      if (doppler::AdvanceWarningCountdown(context->instrumentPanel)) window->HideDepthPrfWarning();
+      if (doppler::AdvanceWarningCountdown(context->instrument.panel)) window->HideDepthPrfWarning();
       const bool generic =
-          context->spectralDisplay->InstrumentStyle() == doppler::SpectralDisplay::kGenericStyle;
-      context->spectralDisplay->SetOutlineShown(generic && context->specialSettings.showOutline);
-      if (generic) context->instrument.biDirectional = context->specialSettings.biDirectional ? 1 : 0;
-      if (context->spectralDisplay->LayoutPending() || context->scaleFactorsPending) {
-        context->scaleFactorsPending = false;
-        doppler::UpdateScaleFactors(context->instrument);
-        doppler::RefreshInstrumentTexts(context->instrument, context->instrumentPanel);
+          context->instrument.display->InstrumentStyle() == doppler::SpectralDisplay::kGenericStyle;
+      context->instrument.display->SetOutlineShown(generic && context->instrument.special.showOutline);
+      if (generic)
+        context->instrument.settings.biDirectional = context->instrument.special.biDirectional ? 1 : 0;
+      if (context->instrument.display->LayoutPending() || context->instrument.scaleFactorsPending) {
+        context->instrument.scaleFactorsPending = false;
+        doppler::UpdateScaleFactors(context->instrument.settings);
+        doppler::RefreshInstrumentTexts(context->instrument.settings, context->instrument.panel);
       }
-      const doppler::SpectralBatch& batch = context->spectralDisplay->AdvanceSpectralDisplay(
-          *context->ring, context->instrument, context->specialSettings, beat && k == 0, context->random);
+      const doppler::SpectralBatch& batch = context->instrument.display->AdvanceSpectralDisplay(
+          *context->instrument.ring, context->instrument.settings, context->instrument.special,
+          beat && k == 0, context->random);
       window->ShowBatch(batch);
     }
   }
 
   QImage Grab() { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-  const doppler::DisplayGeometry& Geometry() const { return context->spectralDisplay->Geometry(); }
+  const doppler::DisplayGeometry& Geometry() const { return context->instrument.display->Geometry(); }
 
   FakeSettings settings;
   sim::testing::FakePanels fakes;

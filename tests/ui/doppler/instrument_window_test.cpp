@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 
@@ -29,10 +30,10 @@ class InstrumentWindowTest : public testing::InstrumentWindowFixture {
  protected:
   QLabel* Label(int controlId) const { return dynamic_cast<QLabel*>(window->Control(controlId)); }
   QSlider* Slider(int controlId) const { return dynamic_cast<QSlider*>(window->Control(controlId)); }
-  int DepthTenths() const { return doppler::DisplayedDepthTenths(context->instrument.depth); }
+  int DepthTenths() const { return doppler::DisplayedDepthTenths(context->instrument.settings.depth); }
   void SelectZaVadevud() { sim::ShowForFirstTcdInstrument(*context); }
   void SelectGeneric() {
-    context->instrumentStyle = 0;
+    context->instrument.style = 0;
     sim::ApplyPanel(*context, sim::Panel::kInstrument);
   }
   void MoveMouse(QPoint at) {
@@ -52,7 +53,7 @@ TEST_F(InstrumentWindowTest, StartsAsTheGenericInstrument) {
   EXPECT_EQ(window->size(), QSize(1056, 240));
   EXPECT_EQ(Geometry().width, 952);
   EXPECT_EQ(Geometry().verticalStretch, 1.0f);
-  EXPECT_EQ(window->pos(), QPoint(0, context->instrumentTop));
+  EXPECT_EQ(window->pos(), QPoint(0, context->instrument.top));
   EXPECT_EQ(Label(id::kPowerLabel)->text(), "TIC 1.0");
   EXPECT_EQ(Label(id::kFrequencyLabel)->text(), "2.0MHz");
   EXPECT_EQ(Label(id::kDepthLabel)->text(), "DEPTH");
@@ -88,78 +89,80 @@ TEST_F(InstrumentWindowTest, GenericButtonsOperateTheInstrument) {
       {"DEPTH --: 48 mm, reported shallower",
        {id::kDepthShallower},
        [](const sim::CSimContext& c, const CFFT&) {
-         EXPECT_EQ(c.instrumentPanel.depthText.View(), " 48 ");
-         EXPECT_EQ(c.pendingDepthReport, doppler::kDepthReportShallower);
+         EXPECT_EQ(c.instrument.panel.depthText.View(), " 48 ");
+         EXPECT_EQ(c.instrument.pendingDepthReport, doppler::kDepthReportShallower);
        }},
       {"DEPTH +: 52 mm, reported deeper",
        {id::kDepthDeeper},
        [](const sim::CSimContext& c, const CFFT&) {
-         EXPECT_EQ(c.instrumentPanel.depthText.View(), " 52 ");
-         EXPECT_EQ(c.pendingDepthReport, doppler::kDepthReportDeeper);
+         EXPECT_EQ(c.instrument.panel.depthText.View(), " 52 ");
+         EXPECT_EQ(c.instrument.pendingDepthReport, doppler::kDepthReportDeeper);
        }},
       {"DIR toggles",
        {id::kDirection},
-       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.direction, 1); }},
+       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.settings.direction, 1); }},
       {"DIR twice",
        {id::kDirection, id::kDirection},
-       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.direction, 0); }},
+       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.settings.direction, 0); }},
       {"SCALE --",
        {id::kScaleDown},
        [](const sim::CSimContext& c, const CFFT&) {
-         EXPECT_EQ(c.instrument.prf, 6000);
-         EXPECT_EQ(c.instrument.columnStep, 120);
+         EXPECT_EQ(c.instrument.settings.prf, 6000);
+         EXPECT_EQ(c.instrument.settings.columnStep, 120);
        }},
       {"SCALE +",
        {id::kScaleUp},
-       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.prf, 8000); }},
+       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.settings.prf, 8000); }},
       {"ZERO --",
        {id::kZeroDown},
-       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.zeroOffset, -32); }},
+       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.settings.zeroOffset, -32); }},
       {"ZERO +",
        {id::kZeroUp},
-       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.zeroOffset, -16); }},
+       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.settings.zeroOffset, -16); }},
       {"GAIN -- raises the attenuation",
        {id::kGainDown},
-       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.attenuation, 10); }},
+       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.settings.attenuation, 10); }},
       {"GAIN + lowers it",
        {id::kGainUp},
        [](const sim::CSimContext& c, const CFFT&) {
-         EXPECT_EQ(c.instrument.attenuation, 6);
+         EXPECT_EQ(c.instrument.settings.attenuation, 6);
          // The colour map follows: codes up to 8 are black.
-         EXPECT_EQ(c.spectralDisplay->Map()[8], 128);
-         EXPECT_NE(c.spectralDisplay->Map()[9], 128);
+         EXPECT_EQ(c.instrument.display->Map()[8], 128);
+         EXPECT_NE(c.instrument.display->Map()[9], 128);
        }},
       {"TIC --",
        {id::kPowerDown},
        [&label](const sim::CSimContext& c, const CFFT& w) {
-         EXPECT_NEAR(c.instrument.outputPower, 0.88f, 1e-5f);
+         EXPECT_NEAR(c.instrument.settings.outputPower, 0.88f, 1e-5f);
          EXPECT_EQ(label(w, id::kPowerLabel), "TIC 0.88");
        }},
       {"TIC +",
        {id::kPowerUp},
        [&label](const sim::CSimContext& c, const CFFT& w) {
-         EXPECT_NEAR(c.instrument.outputPower, 1.12f, 1e-5f);
+         EXPECT_NEAR(c.instrument.settings.outputPower, 1.12f, 1e-5f);
          EXPECT_EQ(label(w, id::kPowerLabel), "TIC 1.1");
        }},
       {"2MHz -- stops at 1.0 MHz",
        {id::kFrequencyDown, id::kFrequencyDown, id::kFrequencyDown},
        [](const sim::CSimContext& c, const CFFT&) {
-         EXPECT_EQ(c.instrument.frequencyIndex, 0);
-         EXPECT_EQ(c.instrument.transmitFrequency, 1000);
+         EXPECT_EQ(c.instrument.settings.frequencyIndex, 0);
+         EXPECT_EQ(c.instrument.settings.transmitFrequency, 1000);
        }},
       {"2MHz +",
        {id::kFrequencyUp},
-       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.transmitFrequency, 3000); }},
+       [](const sim::CSimContext& c, const CFFT&) {
+         EXPECT_EQ(c.instrument.settings.transmitFrequency, 3000);
+       }},
       {"Freeze",
        {id::kFreeze},
        [](const sim::CSimContext& c, const CFFT& w) {
-         EXPECT_EQ(c.instrument.frozen, 1);
+         EXPECT_EQ(c.instrument.settings.frozen, 1);
          EXPECT_TRUE(dynamic_cast<QAbstractButton*>(w.Control(id::kFreeze))->isChecked());
        }},
       {"Freeze twice",
        {id::kFreeze, id::kFreeze},
        [](const sim::CSimContext& c, const CFFT& w) {
-         EXPECT_EQ(c.instrument.frozen, 0);
+         EXPECT_EQ(c.instrument.settings.frozen, 0);
          EXPECT_TRUE(w.FrozenSnapshot().isNull());
        }},
   };
@@ -175,43 +178,45 @@ TEST_F(InstrumentWindowTest, ZaVadevudButtonsOperateTheInstrument) {
   const ButtonCase cases[] = {
       {"Away",
        {id::kAway},
-       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.direction, 1); }},
+       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrument.settings.direction, 1); }},
       {"Away, Twrd",
        {id::kAway, id::kToward},
        [](const sim::CSimContext& c, const CFFT& w) {
-         EXPECT_EQ(c.instrument.direction, 0);
+         EXPECT_EQ(c.instrument.settings.direction, 0);
          EXPECT_TRUE(dynamic_cast<QAbstractButton*>(w.Control(id::kToward))->isChecked());
          EXPECT_FALSE(dynamic_cast<QAbstractButton*>(w.Control(id::kAway))->isChecked());
        }},
       {"10kHz",
        {id::kTenKiloHertz},
        [](const sim::CSimContext& c, const CFFT&) {
-         EXPECT_EQ(c.instrument.prf, 10000);
-         EXPECT_EQ(c.instrument.zeroOffset, -55);
+         EXPECT_EQ(c.instrument.settings.prf, 10000);
+         EXPECT_EQ(c.instrument.settings.zeroOffset, -55);
        }},
       {"10kHz, 5 kHz",
        {id::kTenKiloHertz, id::kFiveKiloHertz},
        [](const sim::CSimContext& c, const CFFT& w) {
-         EXPECT_EQ(c.instrument.prf, 5000);
-         EXPECT_EQ(c.instrument.zeroOffset, -20);
+         EXPECT_EQ(c.instrument.settings.prf, 5000);
+         EXPECT_EQ(c.instrument.settings.zeroOffset, -20);
          EXPECT_TRUE(dynamic_cast<QAbstractButton*>(w.Control(id::kFiveKiloHertz))->isChecked());
        }},
       // Steps of 3.0 mm from 50 mm.
       {"--",
        {id::kZaVadevudShallower},
-       [](const sim::CSimContext& c, const CFFT&) { EXPECT_EQ(c.instrumentPanel.depthText.View(), " 48 "); }},
+       [](const sim::CSimContext& c, const CFFT&) {
+         EXPECT_EQ(c.instrument.panel.depthText.View(), " 48 ");
+       }},
       {"+",
        {id::kZaVadevudDeeper},
        [](const sim::CSimContext& c, const CFFT&) {
-         EXPECT_EQ(c.instrumentPanel.depthText.View(), " 54 ");
-         EXPECT_EQ(c.pendingDepthReport, doppler::kDepthReportDeeper);
+         EXPECT_EQ(c.instrument.panel.depthText.View(), " 54 ");
+         EXPECT_EQ(c.instrument.pendingDepthReport, doppler::kDepthReportDeeper);
        }},
   };
   for (const ButtonCase& c : cases) {
     SCOPED_TRACE(c.name);
     Start();
     SelectZaVadevud();
-    context->pendingDepthReport = 0;
+    context->instrument.pendingDepthReport = 0;
     for (const int control : c.clicks) Click(control);
     c.expect(*context, *window);
   }
@@ -219,28 +224,28 @@ TEST_F(InstrumentWindowTest, ZaVadevudButtonsOperateTheInstrument) {
 
 TEST_F(InstrumentWindowTest, AudioSlidersSetTheVolumeOfTheirStyle) {
   Slider(id::kAudioSlider)->setValue(70);
-  EXPECT_EQ(doppler::AudioVolume(context->instrument, context->instrumentPanel), 70);
+  EXPECT_EQ(doppler::AudioVolume(context->instrument.settings, context->instrument.panel), 70);
   SelectZaVadevud();
   // The new style's slider takes the other one's position.
   EXPECT_EQ(Slider(id::kZaVadevudAudioSlider)->value(), 70);
   Slider(id::kZaVadevudAudioSlider)->setValue(20);
-  EXPECT_EQ(context->instrumentPanel.audioSlider[1], 20);
-  EXPECT_EQ(doppler::AudioVolume(context->instrument, context->instrumentPanel), 20);
+  EXPECT_EQ(context->instrument.panel.audioSlider[1], 20);
+  EXPECT_EQ(doppler::AudioVolume(context->instrument.settings, context->instrument.panel), 20);
   SelectGeneric();
   EXPECT_EQ(Slider(id::kAudioSlider)->value(), 20);
 }
 
 TEST_F(InstrumentWindowTest, StyleSwitchChangesControlsGeometryAndColours) {
   SelectZaVadevud();
-  EXPECT_EQ(context->instrument.instrumentStyle, 1);
+  EXPECT_EQ(context->instrument.settings.instrumentStyle, 1);
   EXPECT_EQ(window->pos(), QPoint(1, 64));
   // 380 x 432 with its frame, tall enough for the depth gauge.
   EXPECT_EQ(window->size(), QSize(372, 394));
   EXPECT_EQ(Geometry().left, 12);
   EXPECT_EQ(Geometry().right, 292);
   EXPECT_EQ(Geometry().verticalStretch, 1.75f);
-  EXPECT_EQ(context->spectralDisplay->ColourStyleIndex(), 1);
-  EXPECT_EQ(context->instrument.prf, 5000);
+  EXPECT_EQ(context->instrument.display->ColourStyleIndex(), 1);
+  EXPECT_EQ(context->instrument.settings.prf, 5000);
   for (const int shown : {id::kToward, id::kAway, id::kFiveKiloHertz, id::kTenKiloHertz,
                           id::kZaVadevudShallower, id::kZaVadevudDeeper, id::kZaVadevudAudioSlider}) {
     EXPECT_TRUE(window->Control(shown)->isVisible()) << shown;
@@ -254,7 +259,7 @@ TEST_F(InstrumentWindowTest, StyleSwitchChangesControlsGeometryAndColours) {
   // The depth gauge's marker: 50 mm, then 54 mm after "+".
   const doppler::DisplayGeometry g = Geometry();
   const int markerY = g.bottom + 42;
-  const auto markerX = [&] { return g.left + context->instrumentPanel.gaugeMarkerOffset; };
+  const auto markerX = [&] { return g.left + context->instrument.panel.gaugeMarkerOffset; };
   EXPECT_EQ(markerX(), g.left + (502 - 150) / 4);
   QImage shot = Grab();
   EXPECT_EQ(shot.pixel(markerX(), markerY), qRgb(0, 0, 0));
@@ -269,15 +274,34 @@ TEST_F(InstrumentWindowTest, StyleSwitchChangesControlsGeometryAndColours) {
   EXPECT_EQ(window->pos(), QPoint(1, 76));
   EXPECT_EQ(window->size(), QSize(1056, 240));
   EXPECT_EQ(Geometry().left, 96);
-  EXPECT_EQ(context->spectralDisplay->ColourStyleIndex(), 0);
+  EXPECT_EQ(context->instrument.display->ColourStyleIndex(), 0);
   EXPECT_TRUE(window->Control(id::kFreeze)->isVisible());
   EXPECT_FALSE(window->Control(id::kToward)->isVisible());
 }
 
+// Placed near the screen's corner, the window moves up and left just enough
+// to stay on the available area; a warning beside it stays on it too.
+TEST_F(InstrumentWindowTest, PlacementKeepsTheWindowsOnTheScreen) {
+  const QRect area = window->screen()->availableGeometry();
+  window->PlaceAt(area.right() - 100, area.bottom() - 50);
+  const QRect frame = window->frameGeometry();
+  EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                    << frame.height();
+  EXPECT_EQ(frame.right(), area.right());
+  EXPECT_EQ(frame.bottom(), area.bottom());
+
+  window->PlaceAt(10, 20);
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(10, 20));
+
+  CNyquist* warning = window->DepthPrfWarningWindow();
+  warning->ShowWarning("Depth Limited", QPoint(area.right() - 5, area.bottom() - 5));
+  EXPECT_TRUE(area.contains(warning->frameGeometry()));
+}
+
 TEST_F(InstrumentWindowTest, FreezeReadsOutTheVelocityUnderTheMouse) {
-  FillTone(*context->ring, 9, 2000.0);
+  FillTone(*context->instrument.ring, 9, 2000.0);
   RunBatches(4);
-  const int baseline = context->spectralDisplay->BaselineY(context->instrument.zeroOffset);
+  const int baseline = context->instrument.display->BaselineY(context->instrument.settings.zeroOffset);
 
   // Live: the field is left alone.
   MoveMouse(QPoint(300, baseline - 15));
@@ -285,11 +309,11 @@ TEST_F(InstrumentWindowTest, FreezeReadsOutTheVelocityUnderTheMouse) {
   EXPECT_EQ(context->hoverPanel, sim::hover::kInstrument);
 
   Click(id::kFreeze);
-  ASSERT_EQ(context->instrument.frozen, 1);
+  ASSERT_EQ(context->instrument.settings.frozen, 1);
   EXPECT_FALSE(window->FrozenSnapshot().isNull());
   MoveMouse(QPoint(300, baseline - 15));
   const doppler::CursorReadout expected =
-      context->spectralDisplay->ReadCursor(300, baseline - 15, context->instrument);
+      context->instrument.display->ReadCursor(300, baseline - 15, context->instrument.settings);
   EXPECT_TRUE(window->ReadoutText().startsWith("V:"));
   EXPECT_EQ(window->ReadoutText().toStdString(), expected.text.View());
   EXPECT_EQ(window->ReadoutText(), "V: 21.5cm/s");  // 10 bins of 2.146 cm/s
@@ -303,14 +327,14 @@ TEST_F(InstrumentWindowTest, FreezeReadsOutTheVelocityUnderTheMouse) {
   EXPECT_EQ(window->Spectrum()->cursor().shape(), Qt::ArrowCursor);
 
   Click(id::kFreeze);
-  EXPECT_EQ(context->instrument.frozen, 0);
+  EXPECT_EQ(context->instrument.settings.frozen, 0);
   EXPECT_TRUE(window->FrozenSnapshot().isNull());
 }
 
 TEST_F(InstrumentWindowTest, ClosingUnfreezesAndHides) {
   Click(id::kFreeze);
   window->close();
-  EXPECT_EQ(context->instrument.frozen, 0);
+  EXPECT_EQ(context->instrument.settings.frozen, 0);
   EXPECT_FALSE(context->panelState.flags.instrument);
   EXPECT_FALSE(window->isVisible());
   // The window lives on and comes back through the panel manager.
@@ -321,7 +345,7 @@ TEST_F(InstrumentWindowTest, ClosingUnfreezesAndHides) {
 // The digits panel is empty until a beat is reported; then the mean (with
 // "Vmean") and the systolic and diastolic values appear in it.
 TEST_F(InstrumentWindowTest, DigitsPanelShowsTheBeatAfterABeat) {
-  FillTone(*context->ring, 20, 4000.0);
+  FillTone(*context->instrument.ring, 20, 4000.0);
   RunBatches(6);
   const doppler::DisplayGeometry g = Geometry();
   const QRect digits(6, g.top + 50, g.left - 40 - 6, 80);
@@ -348,7 +372,7 @@ TEST_F(InstrumentWindowTest, DigitsPanelShowsTheBeatAfterABeat) {
   EXPECT_TRUE(darkIn(QRect(6, g.top + 92, 10, 12)));
   EXPECT_TRUE(darkIn(QRect(6, g.top + 104, 10, 12)));
   // With Syst/Diast off only the mean remains.
-  context->specialSettings.systDiast = false;
+  context->instrument.special.systDiast = false;
   RunBatches(1, true);
   shot = Grab();
   EXPECT_TRUE(darkIn(QRect(9, g.top + 70, 30, 14)));
@@ -360,19 +384,19 @@ TEST_F(InstrumentWindowTest, PowerWarningShowsOnceAndSetsTheLimit) {
   EXPECT_FALSE(fakes.log.Has("view.ShowWarning", true));
   Click(id::kPowerUp);  // the ninth press passes 2.5
   EXPECT_EQ(fakes.log.Count("view.ShowWarning( WARNING|Exceeding FDA Power Recommendations)"), 1);
-  EXPECT_FLOAT_EQ(context->instrument.outputPower, 2.49f);
+  EXPECT_FLOAT_EQ(context->instrument.settings.outputPower, 2.49f);
   EXPECT_EQ(Label(id::kPowerLabel)->text(), "TIC 2.5");
   Click(id::kPowerUp);
-  EXPECT_NEAR(context->instrument.outputPower, 2.759f, 1e-4f);
+  EXPECT_NEAR(context->instrument.settings.outputPower, 2.759f, 1e-4f);
   EXPECT_EQ(fakes.log.Count("view.ShowWarning( WARNING|Exceeding FDA Power Recommendations)"), 1);
 }
 
 TEST_F(InstrumentWindowTest, GainAtZeroBeeps) {
   for (int i = 0; i < 4; ++i) Click(id::kGainUp);
-  EXPECT_EQ(context->instrument.attenuation, 0);
+  EXPECT_EQ(context->instrument.settings.attenuation, 0);
   EXPECT_FALSE(fakes.log.Has("view.Beep()"));
   Click(id::kGainUp);
-  EXPECT_EQ(context->instrument.attenuation, 0);
+  EXPECT_EQ(context->instrument.settings.attenuation, 0);
   EXPECT_TRUE(fakes.log.Has("view.Beep()"));
 }
 
@@ -380,11 +404,11 @@ TEST_F(InstrumentWindowTest, GainAtZeroBeeps) {
 // announced in the warning window, which the display batches close after 25.
 TEST_F(InstrumentWindowTest, DepthLimitOpensTheWarningWindowUntilItsCountdownEnds) {
   context->RunMainStep();  // the first step only settles the model's noise setting
-  while (context->instrument.prf < doppler::kPrfMax) Click(id::kScaleUp);
+  while (context->instrument.settings.prf < doppler::kPrfMax) Click(id::kScaleUp);
   CNyquist* warning = window->DepthPrfWarningWindow();
   for (int i = 0; i < 10 && !warning->isVisible(); ++i) Click(id::kDepthDeeper);
   ASSERT_TRUE(warning->isVisible());
-  EXPECT_EQ(context->instrument.depth, 73);
+  EXPECT_EQ(context->instrument.settings.depth, 73);
   EXPECT_EQ(warning->windowTitle(), " Depth - PRF Warning");
   EXPECT_EQ(warning->Text(), "Depth Limited \n\nUse Lower PRF (Scale)");
   EXPECT_EQ(warning->pos(), window->pos() + QPoint(96 + 32, 2 + 64));
@@ -400,9 +424,9 @@ TEST_F(InstrumentWindowTest, SpeakerShowsItsTwoPicturesAndMutes) {
   // Without pictures the button has no face but still works.
   EXPECT_TRUE(dynamic_cast<QToolButton*>(window->Control(id::kSpeaker))->icon().isNull());
   Click(id::kSpeaker);
-  EXPECT_TRUE(context->instrumentPanel.muted);
+  EXPECT_TRUE(context->instrument.panel.muted);
   Click(id::kSpeaker);
-  EXPECT_FALSE(context->instrumentPanel.muted);
+  EXPECT_FALSE(context->instrument.panel.muted);
 
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "sonavi_instrument_pictures";
   std::filesystem::create_directories(folder);
@@ -427,12 +451,12 @@ TEST_F(InstrumentWindowTest, SpeakerShowsItsTwoPicturesAndMutes) {
   EXPECT_EQ(face(), qRgb(0, 200, 0));
 
   // Muted by the "sound" command: the speaker shows it, and a click turns the sound on.
-  context->instrumentSound = false;
+  context->instrument.sound = false;
   window->RefreshSoundControl();
   EXPECT_EQ(face(), qRgb(200, 0, 0));
   Click(id::kSpeaker);
-  EXPECT_TRUE(context->instrumentSound);
-  EXPECT_FALSE(context->instrumentPanel.muted);
+  EXPECT_TRUE(context->instrument.sound);
+  EXPECT_FALSE(context->instrument.panel.muted);
   EXPECT_EQ(face(), qRgb(0, 200, 0));
   std::filesystem::remove_all(folder);
 }

@@ -19,7 +19,7 @@ class SpecialSettingsWindowTest : public ::testing::Test {
  protected:
   void Make() {
     window.reset();
-    window = std::make_unique<CHR>(context);
+    window = std::make_unique<CHR>(context.instrument.special, context);
     context.panels.specialSettings = window.get();
   }
   void TearDown() override { window.reset(); }
@@ -66,12 +66,12 @@ TEST_F(SpecialSettingsWindowTest, EveryClickStoresAllCheckBoxes) {
       &doppler::SpecialSettings::pi,          &doppler::SpecialSettings::ri};
   for (int i = 0; i < CHR::kCheckCount; ++i) {
     SCOPED_TRACE(i);
-    const doppler::SpecialSettings before = context.specialSettings;
-    context.specialSettings.ri = !context.specialSettings.ri;  // stale unless the click stores it
+    const doppler::SpecialSettings before = context.instrument.special;
+    context.instrument.special.ri = !context.instrument.special.ri;  // stale unless the click stores it
     window->CheckBox(static_cast<CHR::Check>(i))->click();
     for (int k = 0; k < CHR::kCheckCount; ++k) {
       const bool expected = k == i ? !(before.*fields[k]) : before.*fields[k];
-      EXPECT_EQ(context.specialSettings.*fields[k], expected) << k;
+      EXPECT_EQ(context.instrument.special.*fields[k], expected) << k;
     }
   }
 }
@@ -82,27 +82,27 @@ TEST_F(SpecialSettingsWindowTest, SlidersSetTheirSettings) {
   window->SliderControl(CHR::kSecondThreshold)->setValue(33);
   window->SliderControl(CHR::kTime)->setValue(80);
   window->SliderControl(CHR::kDamping)->setValue(10);  // held at the slider's end
-  EXPECT_EQ(context.specialSettings.threshold, 62);
-  EXPECT_EQ(context.specialSettings.secondThreshold, 33);
-  EXPECT_EQ(context.specialSettings.time, 80);
-  EXPECT_EQ(context.specialSettings.damping, 20);
+  EXPECT_EQ(context.instrument.special.threshold, 62);
+  EXPECT_EQ(context.instrument.special.secondThreshold, 33);
+  EXPECT_EQ(context.instrument.special.time, 80);
+  EXPECT_EQ(context.instrument.special.damping, 20);
 }
 
 // AutoGain moves the threshold, a command switches PI: Refresh shows them.
 TEST_F(SpecialSettingsWindowTest, RefreshFollowsTheSettings) {
   Make();
-  context.specialSettings.threshold = 55;
-  context.specialSettings.pi = true;
+  context.instrument.special.threshold = 55;
+  context.instrument.special.pi = true;
   window->Refresh();
   EXPECT_EQ(window->SliderControl(CHR::kThreshold)->value(), 55);
   EXPECT_TRUE(window->CheckBox(CHR::kPi)->isChecked());
-  EXPECT_EQ(context.specialSettings.threshold, 55);
+  EXPECT_EQ(context.instrument.special.threshold, 55);
 }
 
 TEST_F(SpecialSettingsWindowTest, BiDirectionalIsKeptInTheSettingsFile) {
   // Without a settings file: on, and nothing written.
   Make();
-  EXPECT_TRUE(context.specialSettings.biDirectional);
+  EXPECT_TRUE(context.instrument.special.biDirectional);
   EXPECT_EQ(window->HeartRateTrigger(), 4);
   window.reset();
 
@@ -110,7 +110,7 @@ TEST_F(SpecialSettingsWindowTest, BiDirectionalIsKeptInTheSettingsFile) {
   settings.values["revvmax="] = 0;
   settings.values["hr_trig="] = 150;  // limited to 100, kept as a fifth
   Make();
-  EXPECT_FALSE(context.specialSettings.biDirectional);
+  EXPECT_FALSE(context.instrument.special.biDirectional);
   EXPECT_FALSE(window->CheckBox(CHR::kBiDirectional)->isChecked());
   EXPECT_EQ(window->HeartRateTrigger(), 20);
   window->CheckBox(CHR::kBiDirectional)->click();

@@ -33,16 +33,16 @@ class SpectrumViewTest : public testing::InstrumentWindowFixture {
     // Attenuation 90: of the tone (code 106 at its bin, 86 beside it) only
     // its own rows leave black.
     for (int i = 0; i < 41; ++i) Click(id::kGainDown);
-    ASSERT_EQ(context->instrument.attenuation, 90);
-    context->specialSettings.showOutline = false;
-    FillTone(*context->ring, kToneBin, 2000.0);
-    context->ring->writeIndex = 20001;
+    ASSERT_EQ(context->instrument.settings.attenuation, 90);
+    context->instrument.special.showOutline = false;
+    FillTone(*context->instrument.ring, kToneBin, 2000.0);
+    context->instrument.ring->writeIndex = 20001;
   }
 
   // Screen position of image column c, row r (stretch 1).
   QPoint At(int c, int r) const { return {Geometry().left + 1 + c, Geometry().top + 1 + 191 - r}; }
-  int ToneRow() const { return 96 + context->instrument.zeroOffset + 12; }
-  QRgb Expected(int c, int r) const { return table[context->spectralDisplay->Pixel(c, r)]; }
+  int ToneRow() const { return 96 + context->instrument.settings.zeroOffset + 12; }
+  QRgb Expected(int c, int r) const { return table[context->instrument.display->Pixel(c, r)]; }
   // Columns left of the legend strip, which covers the display's last ones.
   int VisibleColumns() const {
     return std::min(Geometry().width - 1, Geometry().right - 13 - Geometry().left - 1);
@@ -59,7 +59,7 @@ class SpectrumViewTest : public testing::InstrumentWindowFixture {
           ASSERT_EQ(shot.pixel(At(c, r)), kBlack) << c << ", " << r;
         }
       }
-      ASSERT_GE(context->spectralDisplay->Pixel(c, toneRow), 134) << c;
+      ASSERT_GE(context->instrument.display->Pixel(c, toneRow), 134) << c;
     }
   }
 
@@ -68,12 +68,12 @@ class SpectrumViewTest : public testing::InstrumentWindowFixture {
 
 TEST_F(SpectrumViewTest, ToneShowsAtItsRowsAboveTheBaseline) {
   RunBatches(12);
-  const int drawn = context->spectralDisplay->LastDrawnColumn();
+  const int drawn = context->instrument.display->LastDrawnColumn();
   ASSERT_GE(drawn, 80);
   const QImage shot = Grab();
   ExpectToneColumns(shot, 0, drawn, ToneRow());
   // 13 pixels above the baseline: bin 9 of 1.5 rows, from the row above it.
-  const int baseline = context->spectralDisplay->BaselineY(context->instrument.zeroOffset);
+  const int baseline = context->instrument.display->BaselineY(context->instrument.settings.zeroOffset);
   EXPECT_EQ(At(0, ToneRow()).y(), baseline - 13);
   // Not yet drawn: black.
   EXPECT_EQ(shot.pixel(At(drawn + 8, ToneRow())), kBlack);
@@ -82,11 +82,11 @@ TEST_F(SpectrumViewTest, ToneShowsAtItsRowsAboveTheBaseline) {
 TEST_F(SpectrumViewTest, ZeroMovesTheToneAndGainDarkensIt) {
   RunBatches(12);
   // Columns computed before the click keep the old rows.
-  const int computed = context->spectralDisplay->CurrentColumn();
+  const int computed = context->instrument.display->CurrentColumn();
   const int oldRow = ToneRow();
   Click(id::kZeroUp);  // the baseline 8 rows up
   RunBatches(12);
-  int drawn = context->spectralDisplay->LastDrawnColumn();
+  int drawn = context->instrument.display->LastDrawnColumn();
   QImage shot = Grab();
   ExpectToneColumns(shot, 0, computed, oldRow);
   ExpectToneColumns(shot, computed, drawn, oldRow + 8);
@@ -94,10 +94,10 @@ TEST_F(SpectrumViewTest, ZeroMovesTheToneAndGainDarkensIt) {
 
   // The tone's code 106 is at the darkest entry from attenuation 104 on.
   for (int i = 0; i < 7; ++i) Click(id::kGainDown);
-  ASSERT_EQ(context->instrument.attenuation, 104);
-  const int dark = context->spectralDisplay->CurrentColumn();
+  ASSERT_EQ(context->instrument.settings.attenuation, 104);
+  const int dark = context->instrument.display->CurrentColumn();
   RunBatches(12);
-  drawn = context->spectralDisplay->LastDrawnColumn();
+  drawn = context->instrument.display->LastDrawnColumn();
   shot = Grab();
   for (int c = dark; c < drawn; ++c)
     for (int r = 0; r < 192; ++r) ASSERT_EQ(shot.pixel(At(c, r)), kBlack) << c << ", " << r;
@@ -126,12 +126,12 @@ TEST_F(SpectrumViewTest, FrozenDisplayIsRecomputedAtOnce) {
 }
 
 TEST_F(SpectrumViewTest, OutlineIsDrawnOverTheStrips) {
-  context->specialSettings.showOutline = true;
+  context->instrument.special.showOutline = true;
   RunBatches(12);
-  const int drawn = context->spectralDisplay->LastDrawnColumn();
+  const int drawn = context->instrument.display->LastDrawnColumn();
   const QImage shot = Grab();
   const doppler::DisplayGeometry& g = Geometry();
-  const int baseline = context->spectralDisplay->BaselineY(context->instrument.zeroOffset);
+  const int baseline = context->instrument.display->BaselineY(context->instrument.settings.zeroOffset);
   // The colour table's brightest entry is 229 grey: pure white is the outline.
   for (int x = g.left + 24; x < g.left + drawn - 4; ++x) {
     bool outline = false;
@@ -143,7 +143,7 @@ TEST_F(SpectrumViewTest, OutlineIsDrawnOverTheStrips) {
 TEST_F(SpectrumViewTest, LegendStripScaleAndRuler) {
   const QImage shot = Grab();
   const doppler::DisplayGeometry& g = Geometry();
-  const doppler::ColourMap& map = context->spectralDisplay->Map();
+  const doppler::ColourMap& map = context->instrument.display->Map();
   // The legend strip: codes 8 to 55 from bottom to top, four rows each.
   for (int k = 0; k < 13; ++k)
     for (int r = 0; r < 192; ++r)
@@ -151,7 +151,7 @@ TEST_F(SpectrumViewTest, LegendStripScaleAndRuler) {
 
   // The velocity scale: a white box with a black frame, the zero tick at
   // the baseline and its label just left of it.
-  const int baseline = context->spectralDisplay->BaselineY(context->instrument.zeroOffset);
+  const int baseline = context->instrument.display->BaselineY(context->instrument.settings.zeroOffset);
   for (int y = g.top + 60; y < g.bottom - 10; ++y) {
     ASSERT_EQ(shot.pixel(g.left - 94, y), kBlack) << y;
     ASSERT_EQ(shot.pixel(g.left - 93, y), kWhite) << y;
@@ -197,7 +197,7 @@ TEST_F(SpectrumViewTest, BaselineMarkerAndArrowFromTheMarkerSheet) {
   std::filesystem::remove_all(folder);
 
   const doppler::DisplayGeometry& g = Geometry();
-  const int baseline = context->spectralDisplay->BaselineY(context->instrument.zeroOffset);
+  const int baseline = context->instrument.display->BaselineY(context->instrument.settings.zeroOffset);
   const QPoint marker(g.left - 42 + 7, baseline - 8 + 7);
   QImage shot = Grab();
   EXPECT_EQ(shot.pixel(marker), blocks[0]);
@@ -231,7 +231,7 @@ TEST_F(SpectrumViewTest, StaysSharpAtDevicePixelRatio2) {
     ASSERT_EQ(shot.pixel(x0 + 1, y), kBlack) << y;
     ASSERT_EQ(shot.pixel(x0 + 2, y), kWhite) << y;
   }
-  for (int c = 0; c < context->spectralDisplay->LastDrawnColumn(); c += 5) {
+  for (int c = 0; c < context->instrument.display->LastDrawnColumn(); c += 5) {
     for (int r = ToneRow() - 4; r <= ToneRow() + 4; ++r) {
       const QPoint p = At(c, r) * 2;
       const QRgb expected = Expected(c, r);
