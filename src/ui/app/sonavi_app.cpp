@@ -40,6 +40,15 @@ CSonaviApp::CSonaviApp(AppOptions options)
   settings_ = std::make_unique<sim::SettingsFile>(options.settingsFile.empty() ? sim::SettingsFilePath()
                                                                                : options.settingsFile);
   settings_->SetBeepHandler([] { QApplication::beep(); });
+  // The settings file tells of its first problem once. The box waits for the
+  // event loop: a problem can come up inside a tick, and at start-up the
+  // frame is not there yet.
+  settings_->SetProblemHandler([this](sim::SettingsProblem problem) {
+    const QString text = QString::fromStdString(sim::SettingsProblemText(problem, settings_->Path()));
+    QMetaObject::invokeMethod(
+        this, [this, text] { boxes_->Warning(nullptr, QStringLiteral("Sonavi"), text); },
+        Qt::QueuedConnection);
+  });
   // Never read; kept for the settings file's other readers.
   settings_->WriteInt(sim::kMsVista.key, 0);
 
