@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 #include "anatomy/anatomy_window.h"
 #include "anatomy/insonation_window_panel.h"
@@ -30,6 +36,26 @@ namespace {
 int WheelParameter(int rotation) {
   const int clamped = std::clamp(rotation, -32768, 32767);
   return static_cast<int>(static_cast<unsigned>(clamped) << 16);
+}
+
+// The self-pipe of the termination signals: the handler only writes a byte,
+// the event loop reads it. Made once; both ends close on exec.
+int gSignalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void SetTerminationHandler(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace
@@ -99,6 +125,7 @@ CSonaviApp::CSonaviApp(AppOptions options)
 }
 
 CSonaviApp::~CSonaviApp() {
+  if (signalNotifier_) SetTerminationHandler(SIG_DFL);
   qApp->removeEventFilter(this);
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
@@ -117,6 +144,21 @@ CSonaviView& CSonaviApp::View() const {
 
 void CSonaviApp::Show() {
   frame_->showMaximized();
+}
+
+void CSonaviApp::EndOnTerminationSignals() {
+  if (signalNotifier_) return;
+  if (gSignalPipe[0] < 0 && ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  signalNotifier_ = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
+  connect(signalNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+    char bytes[64];
+    while (::read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    // The next signal is not waited for.
+    SetTerminationHandler(SIG_DFL);
+    frame_->close();
+  });
+  SetTerminationHandler(OnTerminationSignal);
 }
 
 bool CSonaviApp::eventFilter(QObject* watched, QEvent* event) {
