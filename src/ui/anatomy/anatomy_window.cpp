@@ -516,7 +516,13 @@ void CAnatomy::Create() {
     if (!image.isNull()) picture_ = std::move(image);
   }
   const anatomy::CreationMessages messages = state_.Create(loaded, !picture_.isNull());
-  for (int i = 0; i < messages.count; ++i) Warn(messages.texts[static_cast<std::size_t>(i)]);
+  // The failed load names its file in the box's detail.
+  const std::filesystem::path file =
+      (folder ? *folder : graphics::ImageFolder()) / std::string(anatomy::kAnatomyPictureFile);
+  for (int i = 0; i < messages.count; ++i) {
+    const std::string_view text = messages.texts[static_cast<std::size_t>(i)];
+    Warn(text, text == anatomy::kBitmapLoadFailText ? QString::fromStdString(file.string()) : QString());
+  }
   resize(state_.WindowWidth(), state_.WindowHeight());
 }
 
@@ -603,11 +609,13 @@ bool CAnatomy::AskYesNo(std::string_view caption, std::string_view text) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
-void CAnatomy::Warn(std::string_view text) {
-  if (boxes_ != nullptr) {
-    boxes_->Warning(this, QString(), ToQString(text));
+void CAnatomy::Warn(std::string_view text, const QString& detail) {
+  MessageBoxes fallback;
+  MessageBoxes& boxes = boxes_ != nullptr ? *boxes_ : fallback;
+  if (detail.isEmpty()) {
+    boxes.Warning(this, QString(), ToQString(text));
   } else {
-    QMessageBox::warning(this, QString(), ToQString(text));
+    boxes.WarningWithDetail(this, QString(), ToQString(text), detail);
   }
 }
 

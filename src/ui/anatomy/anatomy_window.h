@@ -8,6 +8,7 @@
 // DisplayActions each state operation returns.
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <filesystem>
@@ -82,7 +83,8 @@ class CAnatomy : public QWidget, public sim::AnatomyDisplay, private anatomy::Ye
   void Act(const anatomy::DisplayActions& actions);
   // Window pixels per picture pixel.
   double Scale() const;
-  void Warn(std::string_view text);
+  // A warning without caption; a non-empty detail goes into the box's detail.
+  void Warn(std::string_view text, const QString& detail = QString());
 
   sim::CSimContext& context_;
   anatomy::AnatomyDisplayState state_;
