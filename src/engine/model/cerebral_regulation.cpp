@@ -104,6 +104,11 @@ float CirculationModel::IcpOfVolume(float totalVolume) const {
   return std::clamp(p, -10.0f, 160.0f);
 }
 
+namespace {
+// No CSF volume is below none (ml).
+constexpr float kMinCsfVolume = 0.0f;
+}  // namespace
+
 void CirculationModel::IntracranialStep() {
   Cerebral& c = cerebral;
   const float compliantVolume = territoryVolume[seg::kMcaL] + territoryVolume[seg::kMcaR] +
@@ -117,7 +122,7 @@ void CirculationModel::IntracranialStep() {
   c.icp = IcpOfVolume(c.intracranialBloodVolume + c.csfVolume);
   if (c.settlingCountdown > 0) {
     --c.settlingCountdown;
-    c.csfVolume += 0.01f * (c.icpTarget - c.icp);
+    c.csfVolume = std::max(c.csfVolume + 0.01f * (c.icpTarget - c.icp), kMinCsfVolume);
   }
 }
 
@@ -128,7 +133,10 @@ void CirculationModel::SetIcpDirectly(float target) {
     c.csfVolume += (target - p) / 100.0f;
     p = IcpOfVolume(c.intracranialBloodVolume + c.csfVolume);
   }
-  c.csfVolume = std::clamp(c.csfVolume, -40.0f, 100.0f);
+  // The pressure-volume curve asks for a negative CSF volume below an ICP of
+  // about 0; there is no such volume, so the CSF volume stops at 0 (the ICP
+  // then at the value an empty CSF space gives).
+  c.csfVolume = std::clamp(c.csfVolume, kMinCsfVolume, 100.0f);
 }
 
 void CirculationModel::SlowStep() {
@@ -143,7 +151,7 @@ void CirculationModel::SlowStep() {
   const float arterial = std::max(pressure[seg::kMcaL], pressure[seg::kMcaR]);
   if (c.icp - arterial > 2.0f) outflow += (c.icp - arterial) * 10.0f * 0.001f;
   if (pathology.traumaGrade >= 3 && c.icp < 40.0f) c.csfVolume += 0.5f;
-  if (c.csfDynamics) c.csfVolume += (c.csfProduction - outflow) * 0.1f;
+  if (c.csfDynamics) c.csfVolume = std::max(c.csfVolume + (c.csfProduction - outflow) * 0.1f, kMinCsfVolume);
 
   // 3. Extracranial beds.
   for (int i : kPeripheralBeds) UpdatePeripheralTone(i);
