@@ -1,9 +1,12 @@
 #include "scenario_runner.h"
 
+#include <deque>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "doppler/manual_sound_buffer.h"
 #include "headless_panels.h"
 #include "model/circulation_model.h"
+#include "model/invariants.h"
 #include "sim/command_language.h"
 #include "sim/sim_context.h"
 
@@ -63,6 +67,10 @@ double ReadQuantity(const model::CirculationModel& m, const Quantity& q) {
       return m.flow[i];
     case Quantity::Kind::kVelocity:
       return m.velocity[i];
+    case Quantity::Kind::kTerritoryVolume:
+      return m.territoryVolume[i];
+    case Quantity::Kind::kComplianceFlow:
+      return m.complianceFlow[i];
     case Quantity::Kind::kIcp:
       return m.cerebral.icp;
     case Quantity::Kind::kPaco2:
@@ -115,6 +123,8 @@ std::optional<Quantity> ParseQuantity(const std::string& name) {
     return Quantity{name, kind, index};
   };
   if (auto q = indexed("perf", Kind::kPerfusion, model::kTerritoryCount)) return q;
+  if (auto q = indexed("tv", Kind::kTerritoryVolume, model::kSegmentCount)) return q;
+  if (auto q = indexed("cf", Kind::kComplianceFlow, model::kSegmentCount)) return q;
   if (auto q = indexed("p", Kind::kPressure, model::kSegmentCount)) return q;
   if (auto q = indexed("q", Kind::kFlow, model::kSegmentCount)) return q;
   if (auto q = indexed("v", Kind::kVelocity, model::kSegmentCount)) return q;
@@ -200,6 +210,8 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
       (arg == "--spectrogram" ? options.spectrogramFile
        : arg == "--audio"     ? options.audioFile
                               : options.envelopeFile) = v;
+    } else if (arg == "--check") {
+      options.check = true;
     } else if (arg == "--summary") {
       options.summary = true;
     } else {
@@ -256,10 +268,34 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   long calls = 0;  // model calls since the run began
   char line[64];
 
+  // The commands run so far, the latest last, for the violation report.
+  std::deque<const ScheduledCommand*> recent;
+  constexpr std::size_t kRecentCommands = 5;
+  auto checkInvariants = [&](double time) {
+    if (!options.check || !summary.violation.empty()) return;
+    const std::optional<model::InvariantViolation> v = model::CheckInvariants(model);
+    if (!v) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "invariant violated at %.2f s: %.*s", time,
+                  static_cast<int>(v->invariant->name.size()), v->invariant->name.data());
+    std::string report = text;
+    if (v->segment >= 0) report += " of segment " + std::to_string(v->segment);
+    std::snprintf(text, sizeof text, " is %.6g, outside %g..%g", static_cast<double>(v->value),
+                  static_cast<double>(v->invariant->min), static_cast<double>(v->invariant->max));
+    report += text;
+    report += recent.empty() ? "; no command before it" : "; the last commands before it:";
+    for (const ScheduledCommand* c : recent) {
+      std::snprintf(text, sizeof text, " [%g s] ", c->time);
+      report += text + c->text;
+    }
+    summary.violation = report;
+  };
+
   trend.onSample = [&] {
     if (calls >= totalCalls) return;
     ++calls;
     const double time = static_cast<double>(calls) / kCallsPerSecond;
+    checkInvariants(time);
     if (csv.is_open()) {
       std::snprintf(line, sizeof line, "%.2f", time);
       csv << line;
@@ -312,10 +348,12 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   size_t nextCommand = 0;
   long lastCalls = -1;
   int idleTicks = 0;
-  while (calls < totalCalls) {
+  while (calls < totalCalls && summary.violation.empty()) {
     const double now = static_cast<double>(calls) / kCallsPerSecond;
     while (nextCommand < options.commands.size() && options.commands[nextCommand].time <= now + 1e-9) {
       const ScheduledCommand& command = options.commands[nextCommand];
+      recent.push_back(&command);
+      if (recent.size() > kRecentCommands) recent.pop_front();
       if (!ExecuteScheduled(*context, command.text)) {
         std::snprintf(line, sizeof line, "%g", command.time);
         summary.notes.push_back("the command at " + std::string(line) + " s had no effect: " + command.text);
@@ -413,6 +451,10 @@ int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostr
   }
   for (const std::string& note : summary.notes) err << "sonavi-sim: " << note << '\n';
   if (options->summary) WriteSummaryJson(summary, out);
+  if (!summary.violation.empty()) {
+    err << "sonavi-sim: " << summary.violation << '\n';
+    return 1;
+  }
   return 0;
 }
 
