@@ -1,5 +1,7 @@
 #include "scenario_runner.h"
 
+#include "random_commands.h"
+
 #include <deque>
 
 #include <algorithm>
@@ -212,12 +214,26 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
                               : options.envelopeFile) = v;
     } else if (arg == "--check") {
       options.check = true;
+    } else if (arg == "--random-commands") {
+      const char* v = value(i, "--random-commands");
+      if (v == nullptr) return std::nullopt;
+      int seed = 0;
+      if (!ParseInt(v, seed) || seed < 0) {
+        error = "--random-commands: '" + std::string(v) + "' is not a seed (0 or more)";
+        return std::nullopt;
+      }
+      options.randomSeed = seed;
     } else if (arg == "--summary") {
       options.summary = true;
     } else {
       error = "unknown argument '" + arg + "'";
       return std::nullopt;
     }
+  }
+  if (options.randomSeed >= 0) {
+    const std::vector<ScheduledCommand> random =
+        RandomCommands(static_cast<std::uint32_t>(options.randomSeed), options.seconds);
+    options.commands.insert(options.commands.end(), random.begin(), random.end());
   }
   // Commands run in time order; equal times keep their order on the line.
   std::stable_sort(options.commands.begin(), options.commands.end(),

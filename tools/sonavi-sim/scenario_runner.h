@@ -62,6 +62,8 @@ struct RunOptions {
   // Checks the model's invariants after every model call and stops at the
   // first violation.
   bool check = false;
+  // Adds a seeded random command every 2 to 8 model seconds (-1: none).
+  int randomSeed = -1;
 };
 
 // Parses the command line (argv[0] is the program). On failure returns
