@@ -45,7 +45,8 @@ TEST(Invariants, FirstViolationNamesItsQuantityAndSegment) {
 
 // Each of these once left the invariants within seconds of its command:
 // intracranial volumes below 0 with the ICP at its floor, a negative CSF
-// volume, subclavian velocities of tens of thousands of cm/s.
+// volume, subclavian velocities of tens of thousands of cm/s, backward ICA
+// and basilar velocities of thousands of cm/s after an ICP step.
 struct Reproducer {
   const char* name;
   std::vector<std::string> commands;  // at 5 s, 6 s, ...
@@ -61,6 +62,9 @@ const Reproducer kReproducers[] = {
     {"SubclavianStenosis93", {"@_hem1{subl93}"}},
     {"SubclavianStenosis94", {"@_hem1{subl94}"}},
     {"SubclavianStenosis95", {"@_hem1{subl95}"}},
+    {"IcpSetAboveTheArterialPressure", {"@_hem1{icpset128}"}},
+    {"IcpSetToTheLimitAndBack", {"@_hem1{icpset150}", "@_hem1{icpset10}"}},
+    {"IcpSetWithAddedCo2", {"@_hem1{addco34_icpset141}"}},
     {"ResetAndCaseAfterAnAvm", {"@_hem1{avmr3_sahmr175}", "@_hem1{reset}", "@_hem1{case3}"}},
 };
 
