@@ -83,5 +83,19 @@ TEST_P(ReproducerTable, StaysWithinTheInvariants) {
 INSTANTIATE_TEST_SUITE_P(Commands, ReproducerTable, ::testing::ValuesIn(kReproducers),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A tight siphon stenosis: the ICA flow through it nearly stops and the
+// collaterals feed its territories; its velocity once settled at -23,000 cm/s
+// (the first calls after the grade is set are a transient of their own).
+TEST(SiphonStenosis, SettlesWithinTheVelocityBounds) {
+  for (const char* grade : {"@_hem1{siphl92}", "@_hem1{siphl94}", "@_hem1{siphr94}"}) {
+    const ScenarioSummary summary = RunArguments({"--patient", "3", "--seconds", "25", "--window", "15",
+                                                  "--trace", "v32,v33,v36,v37", "--at", "5", grade});
+    for (const QuantityStats& q : summary.quantities) {
+      EXPECT_GT(q.min, -1000.0) << grade << " " << q.name;
+      EXPECT_LT(q.max, 1000.0) << grade << " " << q.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sonavi::tools

@@ -539,7 +539,14 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
     siteP = d;
     const Lanes siphonSquare = __builtin_shufflevector(square, square, 2, 3, 2, 3);
     const Lanes siphonLinear = __builtin_shufflevector(linear, linear, 2, 3, 2, 3);
-    const Lanes narrowed = Select(siphonOn, d - siphonSquare - MaxLanes(siphonLinear, kZero), d);
+    // The siphon's Bernoulli loss only for forward flow, as its linear loss
+    // (at least 0) and the turbulent segments' loss: subtracted for reversed
+    // flow as well, the loss of a strong reversed flow through a tight siphon
+    // (fed backwards by the collaterals) pulled the node to 0, which drew
+    // more collateral flow back through the siphon, up to -23,000 cm/s.
+    const Lanes siphonU = __builtin_shufflevector(icaU, icaU, 2, 3, 2, 3);
+    const Lanes siphonLoss = Select(siphonU >= kZero, siphonSquare, kZero);
+    const Lanes narrowed = Select(siphonOn, d - siphonLoss - MaxLanes(siphonLinear, kZero), d);
     LaneMask moved = DampLanes(icaP, MaxLanes(narrowed, kZero), icaStep, kLow, halve);
 
     // A1 nodes and the basilar top from the flows of the last balance.
