@@ -273,29 +273,27 @@ bool WavStream::Finish(int sampleRate, std::string& error) {
 
 // ---- Envelope rows ----
 
-void EnvelopeRecorder::StreamTo(std::ostream& out, double keepSeconds) {
+void EnvelopeRecorder::StreamTo(std::ostream& out) {
   sink_ = &out;
-  keepSeconds_ = keepSeconds;
   line_ = "time,bins,velocity\n";
   Emit(out, line_);
 }
 
 void EnvelopeRecorder::AddRow(double timeSeconds, float bins, float velocityPerBin) {
   const EnvelopeRow row{timeSeconds, bins, bins * velocityPerBin};
-  if (sink_ == nullptr) {
-    rows_.push_back(row);
-    return;
+  if (sink_ != nullptr) {
+    line_.clear();
+    AppendFixed(line_, row.time, 3);
+    line_ += ',';
+    AppendFixed(line_, row.bins, 2);
+    line_ += ',';
+    AppendFixed(line_, row.velocity, kVelocityDecimals);
+    line_ += '\n';
+    Emit(*sink_, line_);
   }
-  line_.clear();
-  AppendFixed(line_, row.time, 3);
-  line_ += ',';
-  AppendFixed(line_, row.bins, 2);
-  line_ += ',';
-  AppendFixed(line_, row.velocity, kVelocityDecimals);
-  line_ += '\n';
-  Emit(*sink_, line_);
   // Rows older than the window go in halves, so each row moves once on average.
-  if (rows_.size() >= 8192 && rows_[rows_.size() / 2].time < timeSeconds - keepSeconds_ - 1.0) {
+  if (keepSeconds_ > 0.0 && rows_.size() >= 8192 &&
+      rows_[rows_.size() / 2].time < timeSeconds - keepSeconds_ - 1.0) {
     rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(rows_.size() / 2));
   }
   rows_.push_back(row);

@@ -91,10 +91,12 @@ class EnvelopeRecorder {
 
   // Room for this many rows, so that recording does not allocate.
   void Reserve(std::size_t rows) { rows_.reserve(rows); }
-  // Streams every row to out as it comes, in WriteEnvelopeCsv's format (the
-  // header at once), and keeps only the rows of the last keepSeconds for
+  // Keeps only the rows of the last keepSeconds (and a little more) for
   // WindowStats, so that memory stays flat with the run's length.
-  void StreamTo(std::ostream& out, double keepSeconds);
+  void KeepOnly(double keepSeconds) { keepSeconds_ = keepSeconds; }
+  // Streams every row to out as it comes, in WriteEnvelopeCsv's format (the
+  // header at once).
+  void StreamTo(std::ostream& out);
 
   // Once per main step, after its spectral batches. callCountBefore and
   // callCountAfter: the model's call count before the step's sub-steps and

@@ -471,7 +471,8 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   if (buffer != nullptr && !options.audioFile.empty()) buffer->EnableRecording(true);
 
   EnvelopeRecorder envelope;
-  if (envelopeOut.is_open()) envelope.StreamTo(envelopeOut, window);
+  envelope.KeepOnly(window);
+  if (envelopeOut.is_open()) envelope.StreamTo(envelopeOut);
   size_t nextCommand = 0;
   long lastCalls = -1;
   int idleTicks = 0;
