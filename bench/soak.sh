@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The model-day soak: sonavi-sim with a seeded random command every 2 to 8
-# model seconds, under the model's invariants. Prints per seed the wall time,
+# model seconds, under the model's invariants (a run stops at its first
+# violation). Prints per seed the wall time,
 # the peak resident memory and the first violation (or none).
 #   bench/soak.sh build/release/tools/sonavi-sim/sonavi-sim [SECONDS] [SEEDS...]
 # SECONDS defaults to 86400 (a model day), the seeds to 1 2 3.
@@ -16,7 +17,7 @@ violations=0
 for seed in "${seeds[@]}"; do
   /usr/bin/time -v "$sim" --patient 3 --seconds "$seconds" --check --random-commands "$seed" > /dev/null 2> "$log"
   status=$?
-  wall=$(sed -n 's/^\s*Elapsed (wall clock) time[^:]*: //p' "$log")
+  wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log")
   rss=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$log")
   violation=$(grep -m1 'invariant violated' "$log" || true)
   [ -n "$violation" ] && violations=$((violations + 1))
