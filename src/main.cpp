@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Sonavi"));
 
   sonavi::ui::CSonaviApp sonavi;
+  sonavi.EndOnTerminationSignals();
   sonavi.Show();
   return QApplication::exec();
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,12 +72,21 @@ TEST_F(SonaviSim, BadArgumentsNameThemselvesAndExitWith2) {
       {{"--spectrogram"}, "--spectrogram"},
       {{"--audio"}, "--audio"},
       {{"--envelope"}, "--envelope"},
+      {{"--seconds", "1e7"}, "604800"},
+      {{"--seconds", "nan"}, "--seconds"},
+      {{"--window", "inf"}, "--window"},
+      {{"--random-commands", "-1"}, "--random-commands"},
+      {{"--csv", "same.csv", "--envelope", "./same.csv"}, "same file"},
+      {{"--audio", "x.wav", "--beats", "x.wav"}, "same file"},
   };
   for (const Case& c : cases) {
     const Result r = Invoke(c.args);
     EXPECT_EQ(r.status, 2) << c.mentions;
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    // The message on one line, then the usage.
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_NE(first.find(c.mentions), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\nusage: sonavi-sim "), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
 }
@@ -138,6 +149,71 @@ TEST_F(SonaviSim, ACommandWithoutEffectIsPointedOut) {
       {"--seconds", "1", "--trace", "v34", "--at", "0.5", "@_hem{cadl80}", "--at", "0.5", "@_hem1{cadl80}"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "sonavi-sim: the command at 0.5 s had no effect: @_hem{cadl80}\n");
+}
+
+TEST_F(SonaviSim, HelpListsEveryOptionAndVersionAnswers) {
+  const Result help = Invoke({"--seconds", "-1", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.err.empty());
+  for (const char* option : {"--patient", "--seconds", "--window", "--at", "--trace", "--csv", "--beats",
+                             "--spectrogram", "--audio", "--envelope", "--summary", "--check",
+                             "--random-commands", "--help", "--version", "Example:", "Exit status"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const Result version = Invoke({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("sonavi-sim ", 0), 0u) << version.out;
+  // After --at the next two words are a time and a command, whatever they say.
+  const Result command = Invoke({"--seconds", "0.5", "--at", "1", "--help"});
+  EXPECT_EQ(command.status, 0);
+  EXPECT_TRUE(command.out.empty());
+}
+
+TEST_F(SonaviSim, LongWindowCoversTheRunAndLateCommandsAreReported) {
+  const Result whole = Invoke({"--seconds", "3", "--trace", "abp", "--summary", "--window", "3"});
+  const Result longer = Invoke(
+      {"--seconds", "3", "--trace", "abp", "--summary", "--window", "1e17", "--at", "7", "@_hem1{abp90}"});
+  ASSERT_EQ(longer.status, 0) << longer.err;
+  EXPECT_EQ(longer.out, whole.out);
+  EXPECT_EQ(longer.err,
+            "sonavi-sim: the command at 7 s lies past the end of the run and did not run: @_hem1{abp90}\n");
+}
+
+TEST_F(SonaviSim, WriteErrorsNameTheirFile) {
+  for (const char* option : {"--csv", "--beats", "--envelope", "--audio"}) {
+    const Result r = Invoke({"--seconds", "20", "--trace", "abp", option, "/dev/full"});
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_NE(r.err.find("'/dev/full'"), std::string::npos) << option << ": " << r.err;
+  }
+}
+
+TEST_F(SonaviSim, StreamedSoundAndEnvelopeHoldTheWholeRun) {
+  const auto wav = dir / "sound.wav";
+  const auto envelope = dir / "envelope.csv";
+  const Result r = Invoke({"--patient", "3", "--seconds", "4", "--audio", wav.string(), "--envelope",
+                           envelope.string(), "--summary", "--window", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream in(wav, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 44u);
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+  };
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32(4), bytes.size() - 8);
+  EXPECT_EQ(u32(40), bytes.size() - 44);
+  const std::uint32_t rate = u32(24);
+  ASSERT_GT(rate, 0u);
+  // Four model seconds of stereo 16-bit frames, within a tick's worth.
+  EXPECT_NEAR(static_cast<double>(u32(40)) / (4.0 * rate), 4.0, 0.1);
+  const std::vector<std::string> rows = ReadLines(envelope);
+  ASSERT_GT(rows.size(), 100u);
+  EXPECT_EQ(rows[0], "time,bins,velocity");
+  EXPECT_LT(std::stod(rows[1]), 0.5);
+  EXPECT_GT(std::stod(rows.back()), 3.5);
 }
 
 TEST_F(SonaviSim, UnwritableOutputIsAnError) {

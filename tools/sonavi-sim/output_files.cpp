@@ -190,10 +190,113 @@ bool WriteDopplerWav(const std::string& path, const std::vector<std::int16_t>& i
   return WriteBytes(path, bytes, error);
 }
 
+bool WavStream::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  out_.open(path, std::ios::binary | std::ios::trunc);
+  if (!out_) {
+    error = "cannot write '" + path + "'";
+    return false;
+  }
+  // The header's place; Finish fills it in.
+  const char header[44] = {};
+  out_.write(header, sizeof header);
+  if (!out_) {
+    error = "cannot write '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+bool WavStream::Append(const std::vector<std::int16_t>& interleavedStereo, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(2 * interleavedStereo.size() + 2);
+  auto put = [&](std::int16_t v) {
+    PutU16(bytes, static_cast<std::uint16_t>(v));
+    ++values_;
+  };
+  for (const std::int16_t v : interleavedStereo) {
+    if (odd_) {
+      put(held_);
+      put(v);
+      odd_ = false;
+    } else {
+      held_ = v;
+      odd_ = true;
+    }
+  }
+  out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out_) {
+    error = "cannot write '" + path_ + "'";
+    return false;
+  }
+  return true;
+}
+
+bool WavStream::Finish(int sampleRate, std::string& error) {
+  constexpr std::uint32_t kChannels = 2;
+  constexpr std::uint32_t kBytesPerValue = 2;
+  constexpr std::uint32_t kBlockAlign = kChannels * kBytesPerValue;
+  constexpr std::uint32_t kHeaderBytes = 44;
+  if (sampleRate <= 0) {
+    error = "cannot write '" + path_ + "': the sample rate must be positive";
+    return false;
+  }
+  if (values_ > (0xFFFFFFFFu - kHeaderBytes) / kBytesPerValue) {
+    error = "cannot write '" + path_ + "': too much sound for one WAV file";
+    return false;
+  }
+  const auto dataBytes = static_cast<std::uint32_t>(values_ * kBytesPerValue);
+  const auto rate = static_cast<std::uint32_t>(sampleRate);
+  std::vector<std::uint8_t> header;
+  PutTag(header, "RIFF");
+  PutU32(header, kHeaderBytes - 8 + dataBytes);
+  PutTag(header, "WAVE");
+  PutTag(header, "fmt ");
+  PutU32(header, 16);
+  PutU16(header, 1);  // PCM
+  PutU16(header, kChannels);
+  PutU32(header, rate);
+  PutU32(header, rate * kBlockAlign);
+  PutU16(header, kBlockAlign);
+  PutU16(header, 8 * kBytesPerValue);
+  PutTag(header, "data");
+  PutU32(header, dataBytes);
+  out_.seekp(0);
+  out_.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  out_.close();
+  if (!out_) {
+    error = "cannot finish writing '" + path_ + "'";
+    return false;
+  }
+  return true;
+}
+
 // ---- Envelope rows ----
 
+void EnvelopeRecorder::StreamTo(std::ostream& out) {
+  sink_ = &out;
+  line_ = "time,bins,velocity\n";
+  Emit(out, line_);
+}
+
 void EnvelopeRecorder::AddRow(double timeSeconds, float bins, float velocityPerBin) {
-  rows_.push_back({timeSeconds, bins, bins * velocityPerBin});
+  const EnvelopeRow row{timeSeconds, bins, bins * velocityPerBin};
+  if (sink_ != nullptr) {
+    line_.clear();
+    AppendFixed(line_, row.time, 3);
+    line_ += ',';
+    AppendFixed(line_, row.bins, 2);
+    line_ += ',';
+    AppendFixed(line_, row.velocity, kVelocityDecimals);
+    line_ += '\n';
+    Emit(*sink_, line_);
+  }
+  // Rows older than the window go in halves, so each row moves once on average.
+  if (keepSeconds_ > 0.0 && rows_.size() >= 8192 &&
+      rows_[rows_.size() / 2].time < timeSeconds - keepSeconds_ - 1.0) {
+    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(rows_.size() / 2));
+  }
+  rows_.push_back(row);
 }
 
 void EnvelopeRecorder::RecordMainStep(const SpectralDisplay& display,

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <iosfwd>
 #include <limits>
 #include <span>
@@ -50,6 +51,23 @@ bool WriteSpectrogramBmp(const std::string& path, const doppler::SpectralDisplay
 bool WriteDopplerWav(const std::string& path, const std::vector<std::int16_t>& interleavedStereo,
                      int sampleRate, std::string& error);
 
+// The same file written while the run goes on: the header first with no
+// data, the frames as they come, the sizes and the rate at the end, so that
+// memory stays flat however long the run. Every failure names the file.
+class WavStream {
+ public:
+  bool Open(const std::string& path, std::string& error);
+  bool Append(const std::vector<std::int16_t>& interleavedStereo, std::string& error);
+  bool Finish(int sampleRate, std::string& error);
+
+ private:
+  std::string path_;
+  std::ofstream out_;
+  std::uint64_t values_ = 0;
+  bool odd_ = false;  // a half frame is held back
+  std::int16_t held_ = 0;
+};
+
 // ---- Envelope rows ----
 
 struct EnvelopeRow {
@@ -73,6 +91,12 @@ class EnvelopeRecorder {
 
   // Room for this many rows, so that recording does not allocate.
   void Reserve(std::size_t rows) { rows_.reserve(rows); }
+  // Keeps only the rows of the last keepSeconds (and a little more) for
+  // WindowStats, so that memory stays flat with the run's length.
+  void KeepOnly(double keepSeconds) { keepSeconds_ = keepSeconds; }
+  // Streams every row to out as it comes, in WriteEnvelopeCsv's format (the
+  // header at once).
+  void StreamTo(std::ostream& out);
 
   // Once per main step, after its spectral batches. callCountBefore and
   // callCountAfter: the model's call count before the step's sub-steps and
@@ -93,6 +117,9 @@ class EnvelopeRecorder {
 
  private:
   std::vector<EnvelopeRow> rows_;
+  std::ostream* sink_ = nullptr;
+  double keepSeconds_ = 0.0;
+  std::string line_;
 };
 
 // "time,bins,velocity" and one line per row with fixed decimals.

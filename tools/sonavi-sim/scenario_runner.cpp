@@ -1,19 +1,27 @@
 #include "scenario_runner.h"
 
+#include "random_commands.h"
+
+#include <deque>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "anatomy/insonation_window_panel.h"
 #include "doppler/manual_sound_buffer.h"
 #include "headless_panels.h"
 #include "model/circulation_model.h"
+#include "model/invariants.h"
 #include "sim/command_language.h"
 #include "sim/sim_context.h"
 
@@ -63,6 +71,10 @@ double ReadQuantity(const model::CirculationModel& m, const Quantity& q) {
       return m.flow[i];
     case Quantity::Kind::kVelocity:
       return m.velocity[i];
+    case Quantity::Kind::kTerritoryVolume:
+      return m.territoryVolume[i];
+    case Quantity::Kind::kComplianceFlow:
+      return m.complianceFlow[i];
     case Quantity::Kind::kIcp:
       return m.cerebral.icp;
     case Quantity::Kind::kPaco2:
@@ -95,6 +107,65 @@ void WriteNumber(std::ostream& out, double value) {
   out << buffer;
 }
 
+#ifndef SONAVI_SIM_VERSION
+#define SONAVI_SIM_VERSION "0"
+#endif
+constexpr const char* kVersion = SONAVI_SIM_VERSION;
+
+// Whether two output names reach one file: the same path once made absolute
+// and normal, or, for files that exist, through links.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const std::filesystem::path pa = std::filesystem::absolute(a, ec).lexically_normal();
+  const std::filesystem::path pb = std::filesystem::absolute(b, ec).lexically_normal();
+  if (pa == pb) return true;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// Seven model days: a week-long run still takes well under an hour.
+constexpr double kMaxSeconds = 7.0 * 86400.0;
+
+constexpr const char* kUsage =
+    "usage: sonavi-sim [--patient CODE] [--seconds S] [--window S] [--at TIME COMMAND]...\n"
+    "                  [--trace LIST] [--csv FILE] [--beats FILE] [--spectrogram FILE]\n"
+    "                  [--audio FILE] [--envelope FILE] [--summary] [--check]\n"
+    "                  [--random-commands SEED] [--model-only] [--help] [--version]\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Runs the Sonavi simulator without a screen: the model, the Doppler instrument\n"
+    "and its sound, driven by command texts at model times.\n"
+    "\n"
+    "  --patient CODE          patient preset 1..255 set with a reset before the first\n"
+    "                          model call (0, the default: the state after start-up)\n"
+    "  --seconds S             model seconds to run (default 60, at most 604800)\n"
+    "  --window S              closing window of the summary in seconds (default 10;\n"
+    "                          longer than the run: the whole run)\n"
+    "  --at TIME COMMAND       run a command text (as a textbook link gives it, e.g.\n"
+    "                          '@_hem1{sahml70}') at model time TIME; repeatable\n"
+    "  --trace LIST            quantities, comma-separated: pN qN vN (pressure, flow,\n"
+    "                          velocity of segment N), tvN cfN (territory volume,\n"
+    "                          compliance flow), perfN, icp paco2 capno hr abp co\n"
+    "                          csfvol cbv\n"
+    "  --csv FILE              the traced quantities per model call (10 ms)\n"
+    "  --beats FILE            one row per beat: time, hr, abp, co, vmax, vmin\n"
+    "  --spectrogram FILE      the spectral image at the end, 8-bit BMP\n"
+    "  --audio FILE            the Doppler sound as played, 16-bit stereo WAV\n"
+    "  --envelope FILE         the velocity envelope, one row per spectral column\n"
+    "  --summary               a JSON summary of the closing window on standard output\n"
+    "  --check                 stop at the first violation of the model's invariants\n"
+    "                          and report it (exit status 1)\n"
+    "  --random-commands SEED  add a seeded random command every 2 to 8 model seconds\n"
+    "  --model-only            the model and the commands without the Doppler chain (no\n"
+    "                          samples, spectra or sound; commands on 0.24 s steps)\n"
+    "  --help, --version       this text; the version\n"
+    "\n"
+    "Exit status: 0 done, 1 the run failed (a file could not be written, an invariant\n"
+    "was violated), 2 the arguments were wrong.\n"
+    "\n"
+    "Example:\n"
+    "  sonavi-sim --patient 3 --seconds 60 --at 5 '@_hem1{sahml70}' --trace v34,icp --summary\n";
+
 }  // namespace
 
 std::optional<Quantity> ParseQuantity(const std::string& name) {
@@ -115,6 +186,8 @@ std::optional<Quantity> ParseQuantity(const std::string& name) {
     return Quantity{name, kind, index};
   };
   if (auto q = indexed("perf", Kind::kPerfusion, model::kTerritoryCount)) return q;
+  if (auto q = indexed("tv", Kind::kTerritoryVolume, model::kSegmentCount)) return q;
+  if (auto q = indexed("cf", Kind::kComplianceFlow, model::kSegmentCount)) return q;
   if (auto q = indexed("p", Kind::kPressure, model::kSegmentCount)) return q;
   if (auto q = indexed("q", Kind::kFlow, model::kSegmentCount)) return q;
   if (auto q = indexed("v", Kind::kVelocity, model::kSegmentCount)) return q;
@@ -142,14 +215,18 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
     } else if (arg == "--seconds") {
       const char* v = value(i, "--seconds");
       if (v == nullptr) return std::nullopt;
-      if (!ParseDouble(v, options.seconds) || options.seconds <= 0.0 || options.seconds > 1.0e7) {
+      if (!ParseDouble(v, options.seconds) || !(options.seconds > 0.0)) {
         error = "--seconds: '" + std::string(v) + "' is not a positive number of seconds";
+        return std::nullopt;
+      }
+      if (options.seconds > kMaxSeconds) {
+        error = "--seconds: " + std::string(v) + " s is longer than the longest run, 604800 s (7 model days)";
         return std::nullopt;
       }
     } else if (arg == "--window") {
       const char* v = value(i, "--window");
       if (v == nullptr) return std::nullopt;
-      if (!ParseDouble(v, options.window) || options.window <= 0.0) {
+      if (!ParseDouble(v, options.window) || !(options.window > 0.0) || !std::isfinite(options.window)) {
         error = "--window: '" + std::string(v) + "' is not a positive number of seconds";
         return std::nullopt;
       }
@@ -160,7 +237,7 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
       }
       ScheduledCommand command;
       const std::string time = argv[++i];
-      if (!ParseDouble(time, command.time) || command.time < 0.0) {
+      if (!ParseDouble(time, command.time) || !(command.time >= 0.0) || !std::isfinite(command.time)) {
         error = "--at: '" + time + "' is not a model time in seconds";
         return std::nullopt;
       }
@@ -200,6 +277,17 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
       (arg == "--spectrogram" ? options.spectrogramFile
        : arg == "--audio"     ? options.audioFile
                               : options.envelopeFile) = v;
+    } else if (arg == "--check") {
+      options.check = true;
+    } else if (arg == "--random-commands") {
+      const char* v = value(i, "--random-commands");
+      if (v == nullptr) return std::nullopt;
+      int seed = 0;
+      if (!ParseInt(v, seed) || seed < 0) {
+        error = "--random-commands: '" + std::string(v) + "' is not a seed (0 or more)";
+        return std::nullopt;
+      }
+      options.randomSeed = seed;
     } else if (arg == "--summary") {
       options.summary = true;
     } else if (arg == "--model-only") {
@@ -209,14 +297,37 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
       return std::nullopt;
     }
   }
+  if (options.randomSeed >= 0) {
+    const std::vector<ScheduledCommand> random =
+        RandomCommands(static_cast<std::uint32_t>(options.randomSeed), options.seconds);
+    options.commands.insert(options.commands.end(), random.begin(), random.end());
+  }
   // Commands run in time order; equal times keep their order on the line.
   std::stable_sort(options.commands.begin(), options.commands.end(),
                    [](const ScheduledCommand& a, const ScheduledCommand& b) { return a.time < b.time; });
+  // Two outputs in one file would interleave.
+  const std::pair<const char*, const std::string*> outputs[] = {{"--csv", &options.csvFile},
+                                                                {"--beats", &options.beatsFile},
+                                                                {"--spectrogram", &options.spectrogramFile},
+                                                                {"--audio", &options.audioFile},
+                                                                {"--envelope", &options.envelopeFile}};
+  for (std::size_t a = 0; a < std::size(outputs); ++a) {
+    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+      if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
+      if (SameFile(*outputs[a].second, *outputs[b].second)) {
+        error = std::string(outputs[a].first) + " and " + outputs[b].first + " name the same file '" +
+                *outputs[a].second + "'";
+        return std::nullopt;
+      }
+    }
+  }
   return options;
 }
 
 bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::string& error) {
   summary = ScenarioSummary{};
+  // Every output is opened before the run, so that one that cannot be
+  // written is found at once, not after the whole run.
   std::ofstream csv;
   if (!options.csvFile.empty()) {
     csv.open(options.csvFile);
@@ -237,6 +348,34 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     }
     beats << "time,hr,abp,co,vmax,vmin\n";
   }
+  std::ofstream envelopeOut;
+  if (!options.envelopeFile.empty()) {
+    envelopeOut.open(options.envelopeFile, std::ios::trunc);
+    if (!envelopeOut) {
+      error = "--envelope: cannot write '" + options.envelopeFile + "'";
+      return false;
+    }
+  }
+  WavStream audio;
+  if (!options.audioFile.empty() && !audio.Open(options.audioFile, error)) {
+    error = "--audio: " + error;
+    return false;
+  }
+  if (!options.spectrogramFile.empty()) {
+    // Written at the end; made now to see that it can be.
+    std::ofstream probe(options.spectrogramFile, std::ios::binary | std::ios::trunc);
+    if (!probe) {
+      error = "--spectrogram: cannot write '" + options.spectrogramFile + "'";
+      return false;
+    }
+  }
+  // The first output whose writing failed, named.
+  auto failedOutput = [&]() -> std::string {
+    if (!options.csvFile.empty() && !csv) return "cannot write '" + options.csvFile + "'";
+    if (!options.beatsFile.empty() && !beats) return "cannot write '" + options.beatsFile + "'";
+    if (!options.envelopeFile.empty() && !envelopeOut) return "cannot write '" + options.envelopeFile + "'";
+    return {};
+  };
 
   // The program as it starts on a 1920 x 1080 screen, with the panels a run
   // without a screen needs and a sound card whose clock the runner turns.
@@ -249,7 +388,9 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   model::CirculationModel& model = *context->model;
 
   const long totalCalls = std::max(1L, std::lround(options.seconds * kCallsPerSecond));
-  const long windowStart = totalCalls - std::max(1L, std::lround(options.window * kCallsPerSecond));
+  // A window longer than the run covers the run.
+  const double window = std::min(options.window, options.seconds);
+  const long windowStart = totalCalls - std::max(1L, std::lround(window * kCallsPerSecond));
   const size_t n = options.trace.size();
   std::vector<double> sum(n, 0.0);
   std::vector<double> lo(n, std::numeric_limits<double>::infinity());
@@ -258,10 +399,34 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   long calls = 0;  // model calls since the run began
   char line[64];
 
+  // The commands run so far, the latest last, for the violation report.
+  std::deque<const ScheduledCommand*> recent;
+  constexpr std::size_t kRecentCommands = 5;
+  auto checkInvariants = [&](double time) {
+    if (!options.check || !summary.violation.empty()) return;
+    const std::optional<model::InvariantViolation> v = model::CheckInvariants(model);
+    if (!v) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "invariant violated at %.2f s: %.*s", time,
+                  static_cast<int>(v->invariant->name.size()), v->invariant->name.data());
+    std::string report = text;
+    if (v->segment >= 0) report += " of segment " + std::to_string(v->segment);
+    std::snprintf(text, sizeof text, " is %.6g, outside %g..%g", static_cast<double>(v->value),
+                  static_cast<double>(v->invariant->min), static_cast<double>(v->invariant->max));
+    report += text;
+    report += recent.empty() ? "; no command before it" : "; the last commands before it:";
+    for (const ScheduledCommand* c : recent) {
+      std::snprintf(text, sizeof text, " [%g s] ", c->time);
+      report += text + c->text;
+    }
+    summary.violation = report;
+  };
+
   trend.onSample = [&] {
     if (calls >= totalCalls) return;
     ++calls;
     const double time = static_cast<double>(calls) / kCallsPerSecond;
+    checkInvariants(time);
     if (csv.is_open()) {
       std::snprintf(line, sizeof line, "%.2f", time);
       csv << line;
@@ -310,14 +475,17 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   if (buffer != nullptr && !options.audioFile.empty()) buffer->EnableRecording(true);
 
   EnvelopeRecorder envelope;
-  envelope.Reserve(static_cast<std::size_t>(totalCalls) + 64);
+  envelope.KeepOnly(window);
+  if (envelopeOut.is_open()) envelope.StreamTo(envelopeOut);
   size_t nextCommand = 0;
   long lastCalls = -1;
   int idleTicks = 0;
-  while (calls < totalCalls) {
+  while (calls < totalCalls && summary.violation.empty()) {
     const double now = static_cast<double>(calls) / kCallsPerSecond;
     while (nextCommand < options.commands.size() && options.commands[nextCommand].time <= now + 1e-9) {
       const ScheduledCommand& command = options.commands[nextCommand];
+      recent.push_back(&command);
+      if (recent.size() > kRecentCommands) recent.pop_front();
       if (!ExecuteScheduled(*context, command.text)) {
         std::snprintf(line, sizeof line, "%g", command.time);
         summary.notes.push_back("the command at " + std::string(line) + " s had no effect: " + command.text);
@@ -340,6 +508,14 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     // 80 ms of the sound card's clock.
     if (!options.modelOnly && buffer != nullptr && sound.buffer() == buffer)
       buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
+    if (!options.audioFile.empty() && buffer != nullptr && sound.buffer() == buffer &&
+        !audio.Append(buffer->TakeRecorded(), error)) {
+      return false;
+    }
+    if (std::string failed = failedOutput(); !failed.empty()) {
+      error = failed;
+      return false;
+    }
     // A run whose model stands still (it should not) must still end.
     idleTicks = calls == lastCalls ? idleTicks + 1 : 0;
     lastCalls = calls;
@@ -354,7 +530,14 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
                                   windowCalls > 0 ? sum[k] / static_cast<double>(windowCalls) : 0.0, lo[k],
                                   hi[k]});
   }
-  summary.envelope = envelope.WindowStats(options.window);
+  summary.envelope = envelope.WindowStats(window);
+  if (summary.violation.empty()) {
+    for (std::size_t k = nextCommand; k < options.commands.size(); ++k) {
+      std::snprintf(line, sizeof line, "%g s", options.commands[k].time);
+      summary.notes.push_back("the command at " + std::string(line) +
+                              " lies past the end of the run and did not run: " + options.commands[k].text);
+    }
+  }
   if (instrument.digitsSeen) summary.digits = MakeDigitsRecord(instrument.digits);
   summary.slots = MakeSlotRecords(context->slots);
   summary.insonated = {model.insonated.segment, model.insonated.cosine};
@@ -365,19 +548,16 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
                            context->instrument.settings, error)) {
     return false;
   }
-  if (!options.envelopeFile.empty() && !WriteEnvelopeCsv(options.envelopeFile, envelope.Rows(), error)) {
-    return false;
-  }
   if (!options.audioFile.empty()) {
-    const std::vector<std::int16_t> none;
     const int rate = buffer != nullptr ? buffer->Frequency() : context->instrument.settings.prf;
-    if (!WriteDopplerWav(options.audioFile, buffer != nullptr ? buffer->Recorded() : none, rate, error)) {
-      return false;
-    }
+    if (!audio.Finish(rate, error)) return false;
   }
   context->ShutDownPanels();
-  if ((csv.is_open() && !csv.flush()) || (beats.is_open() && !beats.flush())) {
-    error = "cannot finish writing the output files";
+  for (std::ofstream* stream : {&csv, &beats, &envelopeOut}) {
+    if (stream->is_open()) stream->close();
+  }
+  if (std::string failed = failedOutput(); !failed.empty()) {
+    error = failed;
     return false;
   }
   return true;
@@ -412,10 +592,23 @@ void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out) {
 }
 
 int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kUsage << kHelp;
+      return 0;
+    }
+    if (arg == "--version") {
+      out << "sonavi-sim " << kVersion << '\n';
+      return 0;
+    }
+    // The text after --at is a command, not an option.
+    if (arg == "--at") i += 2;
+  }
   std::string error;
   std::optional<RunOptions> options = ParseArguments(argc, argv, error);
   if (!options) {
-    err << "sonavi-sim: " << error << '\n';
+    err << "sonavi-sim: " << error << '\n' << kUsage << "Try 'sonavi-sim --help' for more information.\n";
     return 2;
   }
   ScenarioSummary summary;
@@ -425,6 +618,10 @@ int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostr
   }
   for (const std::string& note : summary.notes) err << "sonavi-sim: " << note << '\n';
   if (options->summary) WriteSummaryJson(summary, out);
+  if (!summary.violation.empty()) {
+    err << "sonavi-sim: " << summary.violation << '\n';
+    return 1;
+  }
   return 0;
 }
 

@@ -22,6 +22,8 @@ struct Quantity {
     kPressure,
     kFlow,
     kVelocity,
+    kTerritoryVolume,
+    kComplianceFlow,
     kIcp,
     kPaco2,
     kCapnogram,
@@ -58,6 +60,11 @@ struct RunOptions {
   bool summary = false;
   bool modelOnly = false;  // no Doppler chain: the model and its commands only
   double window = 10.0;
+  // Checks the model's invariants after every model call and stops at the
+  // first violation.
+  bool check = false;
+  // Adds a seeded random command every 2 to 8 model seconds (-1: none).
+  int randomSeed = -1;
 };
 
 // Parses the command line (argv[0] is the program). On failure returns
@@ -79,6 +86,9 @@ struct ScenarioSummary {
   DigitsRecord digits;     // the last beat's digits panel; NaN (null) before the first
   std::array<SlotRecord, 4> slots{};
   InsonatedRecord insonated;
+  // --check: the first violation, with its model time, quantity and the last
+  // commands before it; empty when none.
+  std::string violation;
 };
 
 // Runs the scenario, writing the CSV and beat files when asked. Returns false

@@ -104,6 +104,25 @@ float CirculationModel::IcpOfVolume(float totalVolume) const {
   return std::clamp(p, -10.0f, 160.0f);
 }
 
+namespace {
+// No CSF volume is below none (ml).
+constexpr float kMinCsfVolume = 0.0f;
+
+// The direct ICP setting and a CSF bolus change the CSF volume at once, and
+// the pressure-volume curve turns that into an ICP step of up to 150 mmHg
+// within one integration step. The territories' compliance answers a step
+// of the transmural pressure with a squeeze of their whole volume change
+// into that step, driving flows backwards through the ICAs and the basilar
+// artery at thousands of cm/s. No real ICP moves that fast; the ICP follows
+// its curve at no more than this many mmHg per integration step (160 mmHg
+// in 0.4 s), far faster than any pulsation or plateau wave.
+constexpr float kIcpStepLimit = 2.0f;
+
+float IcpSlewed(float icp, float target) {
+  return std::clamp(target, icp - kIcpStepLimit, icp + kIcpStepLimit);
+}
+}  // namespace
+
 void CirculationModel::IntracranialStep() {
   Cerebral& c = cerebral;
   const float compliantVolume = territoryVolume[seg::kMcaL] + territoryVolume[seg::kMcaR] +
@@ -111,13 +130,18 @@ void CirculationModel::IntracranialStep() {
                                 territoryVolume[seg::kPcaL] + territoryVolume[seg::kPcaR];
   c.territoryVolumeLag += 2.0f * dt * (compliantVolume - c.territoryVolumeLag);
   const float baseVolume = c.territoryVolumeLag * c.cbvGain + 25.0f;
-  c.intracranialBloodVolume = (tone[seg::kMcaL] + tone[seg::kMcaR]) * bedVolumeScale[seg::kMcaL] +
-                              (tone[seg::kAcaL] + tone[seg::kAcaR]) * bedVolumeScale[seg::kAcaL] +
-                              (tone[seg::kPcaL] + tone[seg::kPcaR]) * bedVolumeScale[seg::kPcaL] + baseVolume;
-  c.icp = IcpOfVolume(c.intracranialBloodVolume + c.csfVolume);
+  // With the ICP above the arterial pressure the territories empty and the
+  // lagged volume sum falls far enough to take the sum below 0; a collapsed
+  // bed holds no blood rather than a negative amount.
+  c.intracranialBloodVolume =
+      std::max((tone[seg::kMcaL] + tone[seg::kMcaR]) * bedVolumeScale[seg::kMcaL] +
+                   (tone[seg::kAcaL] + tone[seg::kAcaR]) * bedVolumeScale[seg::kAcaL] +
+                   (tone[seg::kPcaL] + tone[seg::kPcaR]) * bedVolumeScale[seg::kPcaL] + baseVolume,
+               0.0f);
+  c.icp = IcpSlewed(c.icp, IcpOfVolume(c.intracranialBloodVolume + c.csfVolume));
   if (c.settlingCountdown > 0) {
     --c.settlingCountdown;
-    c.csfVolume += 0.01f * (c.icpTarget - c.icp);
+    c.csfVolume = std::max(c.csfVolume + 0.01f * (c.icpTarget - c.icp), kMinCsfVolume);
   }
 }
 
@@ -128,7 +152,10 @@ void CirculationModel::SetIcpDirectly(float target) {
     c.csfVolume += (target - p) / 100.0f;
     p = IcpOfVolume(c.intracranialBloodVolume + c.csfVolume);
   }
-  c.csfVolume = std::clamp(c.csfVolume, -40.0f, 100.0f);
+  // The pressure-volume curve asks for a negative CSF volume below an ICP of
+  // about 0; there is no such volume, so the CSF volume stops at 0 (the ICP
+  // then at the value an empty CSF space gives).
+  c.csfVolume = std::clamp(c.csfVolume, kMinCsfVolume, 100.0f);
 }
 
 void CirculationModel::SlowStep() {
@@ -143,7 +170,7 @@ void CirculationModel::SlowStep() {
   const float arterial = std::max(pressure[seg::kMcaL], pressure[seg::kMcaR]);
   if (c.icp - arterial > 2.0f) outflow += (c.icp - arterial) * 10.0f * 0.001f;
   if (pathology.traumaGrade >= 3 && c.icp < 40.0f) c.csfVolume += 0.5f;
-  if (c.csfDynamics) c.csfVolume += (c.csfProduction - outflow) * 0.1f;
+  if (c.csfDynamics) c.csfVolume = std::max(c.csfVolume + (c.csfProduction - outflow) * 0.1f, kMinCsfVolume);
 
   // 3. Extracranial beds.
   for (int i : kPeripheralBeds) UpdatePeripheralTone(i);

@@ -436,6 +436,11 @@ class CirculationModel {
   void StoreOccludedVertebrals(float confluenceBefore);
   void WriteOutputRecord(ModelSample& out);
 
+  // Per side, how far the MCA territory's pressure moved from the pressure its
+  // AVM shunt was computed from at the last pass (mmHg); a change of sign
+  // marks a shunt that swings instead of settling.
+  float avmResidual_[2] = {0.0f, 0.0f};
+
   SharedRandom* random_;
   ModelHost* host_ = nullptr;
   DopplerSampleSource* doppler_ = nullptr;

@@ -254,7 +254,10 @@ void CirculationModel::BeatStart() {
       cerebral.perfusion[k] = static_cast<float>(cerebral.perfusionSum[k] / count);
       cerebral.perfusionSum[k] = 0.0;
     }
-    h.cardiacOutput = static_cast<float>(h.strokeSum * 0.06 / count);
+    // In the first beats from the empty ventricle a reset leaves, the valve
+    // barely opens and its closing backflow outweighs the ejection; that beat
+    // has no output rather than a negative one.
+    h.cardiacOutput = std::max(static_cast<float>(h.strokeSum * 0.06 / count), 0.0f);
     h.abp = static_cast<float>(h.pressureSum / count);
     if (h.abp <= 99.0f) {
       cardiovascularPanel.abpText.Format("ABP: %.1f mmHg", static_cast<double>(h.abp));

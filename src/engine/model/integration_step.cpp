@@ -199,7 +199,30 @@ void CirculationModel::UpdateTurbulentSegment(int i, float pin, float pout, floa
   const float net = q - qout - bed;
   const float excess = std::max(velocity[i] / 100.0f - 1.0f, 0.0f);
   const float loss = velocity[i] >= 0.0f ? 4.0f * excess * excess : 0.0f;
-  q += inertiaGain[i] * ((pin - p - loss) - resistance[i] * q);
+  const float g = inertiaGain[i], r = resistance[i], s = velocityFactor[i];
+  // The loss of the last step's velocity rises by 8 x excess x s / 100 mmHg
+  // per ml/s. Behind a tight stenosis (a 92..95 % subclavian: s near 1000,
+  // r near 100) g x (r + that slope) exceeds 1, and the explicit step
+  // overshoots further each time: the flow alternates in sign from step to
+  // step with velocities of tens of thousands of cm/s. There the step is
+  // taken with the resistance and the loss of the new flow (backward Euler,
+  // which settles for every gain); everywhere else it is the explicit rule.
+  const float lossSlope = velocity[i] >= 0.0f ? 8.0f * excess * s / 100.0f : 0.0f;
+  if (g * (r + lossSlope) > 1.0f) [[unlikely]] {
+    // (1 + g r) q' + g L(s q') = q + g (pin - p), L(u) = 4 (u / 100 - 1)^2 from u = 100 on.
+    const float rhs = q + g * (pin - p);
+    const float a = 1.0f + g * r;
+    q = rhs / a;
+    if (s > 0.0f && s * q > 100.0f) {
+      // With x = s q' / 100 - 1 >= 0: 4 g x^2 + (100 a / s) (x + 1) - rhs = 0.
+      const float b = 100.0f * a / s;
+      const float c = b - rhs;  // < 0 here
+      const float x = 2.0f * -c / (b + std::sqrt(b * b - 16.0f * g * c));
+      q = (x + 1.0f) * 100.0f / s;
+    }
+  } else {
+    q += g * ((pin - p - loss) - r * q);
+  }
   q = std::clamp(q, -100.0f, 100.0f);
   volume[i] += dt * net;
   p = std::clamp(elastance[i] * (volume[i] + viscousTerm[i] * net), 0.0f, 350.0f);
@@ -375,6 +398,31 @@ inline void CirculationModel::SolveTerritoryGroup(TerritoryLanes& t, int g) {
     active = active & ~(AbsLanes(lossNew - loss) < Splat(0.1f));
     loss = Select(active, (lossNew + loss) * Splat(0.5f), loss);
   }
+  // Where the loss rises steeply with the flow (a narrow spasm or focal
+  // stenosis, an AVM's shunt) the averaged loss swings without settling in
+  // six passes; the loss it leaves belongs to no flow, and the pressure made
+  // from it jumps between 0 and the inflow pressure from step to step, which
+  // pumps the territory's volume away. Such lanes take instead the bed flow
+  // that agrees with its own loss, found by bisection: the bed flow the loss
+  // of a bed flow b allows runs from >= 0 at b = 0 to <= 20 at b = 20, so
+  // one agreeing value always lies in between. Converged lanes are untouched.
+  if (AnyLane(active)) [[unlikely]] {
+    Lanes lo = Splat(0.0f), hi = Splat(20.0f);
+    for (int n = 0; n < 24; ++n) {
+      const Lanes mid = (lo + hi) * Splat(0.5f);
+      const Lanes allowed =
+          ClampLanes(k * MaxLanes(head - BernoulliLanes(s * (mid + extra + compliance)), Splat(0.0f)),
+                     Splat(0.0f), Splat(20.0f));
+      const LaneMask higher = allowed > mid;
+      lo = Select(higher, mid, lo);
+      hi = Select(higher, hi, mid);
+    }
+    const Lanes agreed = (lo + hi) * Splat(0.5f);
+    bed = Select(active, agreed, bed);
+    q = Select(active, agreed + extra + compliance, q);
+    h = Select(active, s * q, h);
+    loss = Select(active, BernoulliLanes(h), loss);
+  }
   t.bed[g] = bed;
   t.q[g] = q;
   t.v[g] = ClampLanes(h, Splat(-500.0f), Splat(500.0f));
@@ -492,7 +540,14 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
     siteP = d;
     const Lanes siphonSquare = __builtin_shufflevector(square, square, 2, 3, 2, 3);
     const Lanes siphonLinear = __builtin_shufflevector(linear, linear, 2, 3, 2, 3);
-    const Lanes narrowed = Select(siphonOn, d - siphonSquare - MaxLanes(siphonLinear, kZero), d);
+    // The siphon's Bernoulli loss only for forward flow, as its linear loss
+    // (at least 0) and the turbulent segments' loss: subtracted for reversed
+    // flow as well, the loss of a strong reversed flow through a tight siphon
+    // (fed backwards by the collaterals) pulled the node to 0, which drew
+    // more collateral flow back through the siphon, up to -23,000 cm/s.
+    const Lanes siphonU = __builtin_shufflevector(icaU, icaU, 2, 3, 2, 3);
+    const Lanes siphonLoss = Select(siphonU >= kZero, siphonSquare, kZero);
+    const Lanes narrowed = Select(siphonOn, d - siphonLoss - MaxLanes(siphonLinear, kZero), d);
     LaneMask moved = DampLanes(icaP, MaxLanes(narrowed, kZero), icaStep, kLow, halve);
 
     // A1 nodes and the basilar top from the flows of the last balance.
@@ -516,7 +571,46 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
     // The eight territories; the MCAs lose the arteriovenous shunts.
     t.pin = {anterior, __builtin_shufflevector(junctionP, p21, 2, 2, 4, 4)};
     t.qextra = {Select(avmOn, (mcaP - Splat(icp)) * avmShunt, kZero), kZero};
-    SolveTerritoryLanes(t);
+    if (AnyLane(avmOn)) [[unlikely]] {
+      const TerritoryLanes before = t;
+      SolveTerritoryLanes(t);
+      // The shunt drains at the pressure of the last pass. Behind a narrow
+      // MCA (loss and resistance rising steeply with the flow) the territory
+      // pressure then falls further than the shunt's pressure rose, and the
+      // two alternate between 0 and the inflow pressure from pass to pass,
+      // pumping the territory's volume away. A side whose pressure reverses
+      // its move by more than 1 mmHg takes the pressure at which its shunt
+      // and its outcome agree, found by bisection: the outcome falls as the
+      // shunt's pressure rises, from >= 0 at 0 to <= 350 at 350.
+      const Lanes residual = t.p[0] - mcaP;
+      const Lanes lastResidual = {avmResidual_[0], avmResidual_[1], 0.0f, 0.0f};
+      const LaneMask swings = avmOn & (residual * lastResidual < kZero) & (AbsLanes(residual) > Splat(1.0f));
+      if (AnyLane(swings)) {
+        Lanes lo = kZero, hi = Splat(350.0f);
+        TerritoryLanes trial = before;
+        for (int n = 0; n < 24; ++n) {
+          const Lanes mid = (lo + hi) * Splat(0.5f);
+          trial = before;
+          trial.qextra[0] = Select(avmOn, (mid - Splat(icp)) * avmShunt, kZero);
+          SolveTerritoryGroup(trial, 0);
+          const LaneMask higher = trial.p[0] > mid;
+          lo = Select(higher, mid, lo);
+          hi = Select(higher, hi, mid);
+        }
+        trial = before;
+        trial.qextra[0] = Select(avmOn, ((lo + hi) * Splat(0.5f) - Splat(icp)) * avmShunt, kZero);
+        SolveTerritoryGroup(trial, 0);
+        t.bed[0] = Select(swings, trial.bed[0], t.bed[0]);
+        t.q[0] = Select(swings, trial.q[0], t.q[0]);
+        t.v[0] = Select(swings, trial.v[0], t.v[0]);
+        t.p[0] = Select(swings, trial.p[0], t.p[0]);
+      }
+      const Lanes kept = t.p[0] - mcaP;
+      avmResidual_[0] = kept[0];
+      avmResidual_[1] = kept[1];
+    } else {
+      SolveTerritoryLanes(t);
+    }
     mcaP = t.p[0];
     t.v[0] *= mcaScale;
     const float q34 = t.q[0][0], q35 = t.q[0][1], q40 = t.q[0][2], q41 = t.q[0][3];

@@ -125,7 +125,9 @@ void CirculationModel::PollInterventionsPanel() {
     wrote = true;
   }
   if (iv.bolusRequest != 0) {
-    cerebral.csfVolume += static_cast<float>(iv.bolusRequest * iv.bolusAmount);
+    // A withdrawal takes at most what there is.
+    cerebral.csfVolume =
+        std::max(cerebral.csfVolume + static_cast<float>(iv.bolusRequest * iv.bolusAmount), 0.0f);
     iv.bolusRequest = 0;
   }
 
@@ -341,7 +343,8 @@ void CirculationModel::SetPviIndex(int n) {
 
 void CirculationModel::AddCsfVolume(int n) {
   if (n <= -25 || n >= 25) return;
-  cerebral.csfVolume += static_cast<float>(n);  // ml
+  cerebral.csfVolume =
+      std::max(cerebral.csfVolume + static_cast<float>(n), 0.0f);  // ml, at most what there is
 }
 
 // [SECTION] Fluctuations, murmur, speed-up, patient cases

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace sonavi::sim {
@@ -68,10 +66,90 @@ void SyncFolder(const fs::path& folder) {
   ::close(fd);
 }
 
+enum class Access { kOpen, kAbsent, kNotAFile, kUnreadable };
+
+// Opens a regular file for reading and nothing else. The type is looked at
+// before the open, because opening a FIFO waits for a writer and opening a
+// device may act on it; O_NONBLOCK covers a swap between the two looks, and
+// fstat confirms what was opened.
+Access OpenForReading(const fs::path& path, int& fd, struct stat& st) {
+  fd = -1;
+  if (::stat(path.c_str(), &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? Access::kAbsent : Access::kUnreadable;
+  }
+  if (!S_ISREG(st.st_mode)) return Access::kNotAFile;
+  // No read permission for anyone means unreadable, also to a process that
+  // could read it all the same.
+  if ((st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0) return Access::kUnreadable;
+  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Access::kAbsent : Access::kUnreadable;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return Access::kNotAFile;
+  }
+  return Access::kOpen;
+}
+
+// Up to limit bytes from fd into out; false on a read error.
+bool ReadAll(int fd, std::size_t limit, std::string& out) {
+  out.clear();
+  char chunk[16384];
+  while (out.size() < limit) {
+    const std::size_t want = std::min(sizeof chunk, limit - out.size());
+    const ssize_t n = ::read(fd, chunk, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    out.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Without write permission for anyone the file is read-only, also to a
+// process that could write it all the same; a read-only file system counts.
+bool Writable(const fs::path& path, const struct stat& st) {
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+// Rewrites the file's bytes in place: not atomic, but the file keeps its
+// inode, owner and mode. Used only where a replacement could not keep them.
+bool WriteInPlace(const fs::path& path, const std::string& content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ok = ok && WriteAll(fd, content) && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 &&
+       ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  return ok;
+}
+
 }  // namespace
 
 int LimitSetting(const SettingKey& key, int value) {
   return key.limited ? std::clamp(value, key.minValue, key.maxValue) : value;
+}
+
+std::string SettingsProblemText(SettingsProblem problem, const fs::path& path) {
+  const std::string name = path.string();
+  switch (problem) {
+    case SettingsProblem::kNotAFile:
+      return "The settings file " + name +
+             " is not a regular file. Sonavi uses its default settings and leaves it as it is.";
+    case SettingsProblem::kUnreadable:
+      return "The settings file " + name +
+             " cannot be read. Sonavi uses its default settings and leaves it as it is.";
+    case SettingsProblem::kReadOnly:
+      return "The settings file " + name + " is read-only. Settings changed in this session are not saved.";
+    case SettingsProblem::kWriteFailed:
+      break;
+  }
+  return "The settings file " + name +
+         " could not be written. Settings changed in this session may not be saved.";
 }
 
 bool ReadSettingFromText(std::string_view content, std::string_view key, int& value) {
@@ -112,11 +190,27 @@ SettingsWriteResult WriteSettingToText(std::string& content, std::string_view ke
 SettingsFile::SettingsFile(fs::path file) : file_(std::move(file)) {}
 
 void SettingsFile::ReadInt(std::string_view key, int& value) const {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return;
-  std::string buffer(kSettingsReadLimit, '\0');
-  in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  buffer.resize(static_cast<std::size_t>(in.gcount()));
+  int fd = -1;
+  struct stat st {};
+  switch (OpenForReading(file_, fd, st)) {
+    case Access::kOpen:
+      break;
+    case Access::kAbsent:
+      return;
+    case Access::kNotAFile:
+      Report(SettingsProblem::kNotAFile);
+      return;
+    case Access::kUnreadable:
+      Report(SettingsProblem::kUnreadable);
+      return;
+  }
+  std::string buffer;
+  const bool read = ReadAll(fd, kSettingsReadLimit, buffer);
+  ::close(fd);
+  if (!read) {
+    Report(SettingsProblem::kUnreadable);
+    return;
+  }
   ReadSettingFromText(buffer, key, value);
 }
 
@@ -125,49 +219,88 @@ void SettingsFile::WriteInt(std::string_view key, int value) {
 }
 
 SettingsWriteResult SettingsFile::Write(std::string_view key, int value) {
-  std::string content;
-  {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return SettingsWriteResult::kNoFile;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return SettingsWriteResult::kNoFile;
+  // Through a symbolic link to the file it names, so that the link stays.
+  std::error_code ec;
+  fs::path target = file_;
+  if (fs::is_symlink(fs::symlink_status(file_, ec))) {
+    target = fs::canonical(file_, ec);
+    if (ec) return SettingsWriteResult::kNoFile;  // a dangling link: no file
   }
+
+  int fd = -1;
+  struct stat st {};
+  switch (OpenForReading(target, fd, st)) {
+    case Access::kOpen:
+      break;
+    case Access::kAbsent:
+      return SettingsWriteResult::kNoFile;
+    case Access::kNotAFile:
+      Report(SettingsProblem::kNotAFile);
+      return SettingsWriteResult::kNotAFile;
+    case Access::kUnreadable:
+      Report(SettingsProblem::kUnreadable);
+      return SettingsWriteResult::kUnreadable;
+  }
+  std::string content;
+  const bool read = ReadAll(fd, static_cast<std::size_t>(-1), content);
+  ::close(fd);
+  if (!read) {
+    Report(SettingsProblem::kUnreadable);
+    return SettingsWriteResult::kUnreadable;
+  }
+
   const SettingsWriteResult result = WriteSettingToText(content, key, value);
   if (result != SettingsWriteResult::kWritten) return result;
-  return ReplaceFile(content) ? SettingsWriteResult::kWritten : SettingsWriteResult::kFailed;
+  if (!Writable(target, st)) {
+    Report(SettingsProblem::kReadOnly);
+    return SettingsWriteResult::kReadOnly;
+  }
+  if (!ReplaceFile(target, st, content)) {
+    Report(SettingsProblem::kWriteFailed);
+    return SettingsWriteResult::kFailed;
+  }
+  return SettingsWriteResult::kWritten;
 }
 
-bool SettingsFile::ReplaceFile(const std::string& content) const {
+void SettingsFile::Report(SettingsProblem problem) const {
+  if (reported_) return;
+  reported_ = true;
+  if (problem_) problem_(problem);
+}
+
+bool SettingsFile::ReplaceFile(const fs::path& target, const struct stat& old,
+                               const std::string& content) const {
   // Beside the file, so that the rename stays within one file system. The
   // process id keeps two running programs apart.
-  fs::path temp = file_;
+  fs::path temp = target;
   temp += "." + std::to_string(::getpid()) + ".tmp";
 
   std::error_code ec;
-  const fs::file_status oldStatus = fs::status(file_, ec);
-  const bool keepPermissions = !ec && fs::exists(oldStatus);
-
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0 && errno == EEXIST) {
     // Left behind by an earlier run with the same process id.
     fs::remove(temp, ec);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   }
   if (fd < 0) return false;
 
-  bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && keepPermissions) fs::permissions(temp, oldStatus.permissions(), fs::perm_options::replace, ec);
-  if (ok && beforeReplace_) ok = beforeReplace_();
-  if (ok) {
-    fs::rename(temp, file_, ec);
-    ok = !ec;
+  // The new file takes the old one's owner, then its mode (a change of owner
+  // clears the set-id bits). Where the owner cannot be given away, the file
+  // is rewritten in place instead, which keeps both.
+  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    ::close(fd);
+    fs::remove(temp, ec);
+    return WriteInPlace(target, content);
   }
+  bool ok = ::fchmod(fd, old.st_mode & 07777) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && beforeReplace_) ok = beforeReplace_();
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     fs::remove(temp, ec);
     return false;
   }
-  SyncFolder(file_.parent_path());
+  SyncFolder(target.parent_path());
   return true;
 }
 

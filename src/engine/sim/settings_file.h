@@ -5,7 +5,15 @@
 // new keys go. No cache: every read opens and scans the file again, every
 // write rewrites it at once. A write replaces the file as a whole (a
 // temporary file beside it, flushed to disk, renamed over it), so a crash
-// leaves either the old or the new content.
+// leaves either the old or the new content. A symbolic link is followed: the
+// file it names is replaced, beside itself, with its owner and mode.
+//
+// Nothing here throws. Only a regular file is ever opened: a directory, FIFO
+// or device of that name, an unreadable file or one without write permission
+// is left exactly as it is, reads give the caller's defaults, and the first
+// such problem goes once to the problem handler.
+
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstddef>
@@ -81,10 +89,24 @@ int LimitSetting(const SettingKey& key, int value);
 
 enum class SettingsWriteResult {
   kWritten,
-  kNoFile,   // missing, unreadable or 10 bytes or less: nothing changed
-  kNoPlace,  // neither the key nor the end marker: nothing changed, the caller beeps
-  kFailed,   // the new file could not be written: the old one stands
+  kNoFile,      // missing or 10 bytes or less: nothing changed
+  kNoPlace,     // neither the key nor the end marker: nothing changed, the caller beeps
+  kFailed,      // the new file could not be written: the old one stands
+  kNotAFile,    // a directory, FIFO, device or socket: never opened
+  kUnreadable,  // a regular file that cannot be read: nothing changed
+  kReadOnly,    // a regular file without write permission: nothing changed
 };
+
+// What kept the settings file from being used, as its problem handler hears it.
+enum class SettingsProblem {
+  kNotAFile,     // reads give the defaults, nothing is written
+  kUnreadable,   // reads give the defaults, nothing is written
+  kReadOnly,     // reads work, nothing is written
+  kWriteFailed,  // a write could not replace the file; it stands as it was
+};
+
+// The message that tells the user of a problem with the settings file at path.
+std::string SettingsProblemText(SettingsProblem problem, const std::filesystem::path& path);
 
 // The reader on file content (the whole file or at least its first
 // kSettingsReadLimit bytes). Sets value and returns true when the key occurs;
@@ -106,6 +128,9 @@ class SettingsFile : public SettingsStore {
   SettingsWriteResult Write(std::string_view key, int value);
 
   void SetBeepHandler(std::function<void()> beep) { beep_ = std::move(beep); }
+  // Hears the first problem that a read or a write meets, once for the life
+  // of this object: one message, not one per setting.
+  void SetProblemHandler(std::function<void(SettingsProblem)> handler) { problem_ = std::move(handler); }
   // Test seam: runs after the temporary file is complete and on disk, just
   // before it replaces the settings file. Returning false abandons the write.
   void SetBeforeReplaceHook(std::function<bool()> hook) { beforeReplace_ = std::move(hook); }
@@ -113,11 +138,15 @@ class SettingsFile : public SettingsStore {
   const std::filesystem::path& Path() const { return file_; }
 
  private:
-  bool ReplaceFile(const std::string& content) const;
+  bool ReplaceFile(const std::filesystem::path& target, const struct stat& old,
+                   const std::string& content) const;
+  void Report(SettingsProblem problem) const;
 
   std::filesystem::path file_;
   std::function<void()> beep_;
   std::function<bool()> beforeReplace_;
+  std::function<void(SettingsProblem)> problem_;
+  mutable bool reported_ = false;
 };
 
 // The folder of the running program with a trailing separator, or empty when

@@ -516,6 +516,8 @@ anatomy::PictureLoad CAnatomy::LoadPicture() {
     QImage image = ToQImage(slot.image);
     if (!image.isNull()) picture_ = std::move(image);
   }
+  // A failed load names its file in the box's detail.
+  pictureFile_ = (folder ? *folder : graphics::ImageFolder()) / std::string(anatomy::kAnatomyPictureFile);
   load.available = !picture_.isNull();
   return load;
 }
@@ -539,10 +541,14 @@ bool CAnatomy::AskYesNo(std::string_view caption, std::string_view text) {
 }
 
 void CAnatomy::ShowMessage(std::string_view text) {
-  if (boxes_ != nullptr) {
-    boxes_->Warning(this, QString(), ToQString(text));
+  const QString detail =
+      text == anatomy::kBitmapLoadFailText ? QString::fromStdString(pictureFile_.string()) : QString();
+  MessageBoxes fallback;
+  MessageBoxes& boxes = boxes_ != nullptr ? *boxes_ : fallback;
+  if (detail.isEmpty()) {
+    boxes.Warning(this, QString(), ToQString(text));
   } else {
-    QMessageBox::warning(this, QString(), ToQString(text));
+    boxes.WarningWithDetail(this, QString(), ToQString(text), detail);
   }
 }
 

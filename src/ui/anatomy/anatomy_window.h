@@ -10,6 +10,7 @@
 // told.
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <filesystem>
@@ -79,6 +80,7 @@ class CAnatomy : public QWidget, private anatomy::AnatomyDisplayHost {
   anatomy::AnatomyDisplayPanel& panel_;
   MessageBoxes* boxes_ = nullptr;
   std::optional<std::filesystem::path> pictureFolder_;
+  std::filesystem::path pictureFile_;  // the picture the last load looked for
   QImage picture_;  // z_willis.bmp, 600 x 720
 };
 

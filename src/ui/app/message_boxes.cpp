@@ -8,6 +8,13 @@ void MessageBoxes::Warning(QWidget* parent, const QString& caption, const QStrin
   QMessageBox::warning(parent, caption, text);
 }
 
+void MessageBoxes::WarningWithDetail(QWidget* parent, const QString& caption, const QString& text,
+                                     const QString& detail) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+  box.setDetailedText(detail);
+  box.exec();
+}
+
 void MessageBoxes::Information(QWidget* parent, const QString& caption, const QString& text) {
   QMessageBox::information(parent, caption, text);
 }

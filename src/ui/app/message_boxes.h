@@ -17,6 +17,9 @@ class MessageBoxes {
   virtual ~MessageBoxes() = default;
   // A warning with an OK button.
   virtual void Warning(QWidget* parent, const QString& caption, const QString& text);
+  // A warning with an OK button and detail text the user can unfold.
+  virtual void WarningWithDetail(QWidget* parent, const QString& caption, const QString& text,
+                                 const QString& detail);
   // An information box with an OK button.
   virtual void Information(QWidget* parent, const QString& caption, const QString& text);
   // A question with Yes and No; true for Yes.

@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 #include "anatomy/anatomy_window.h"
 #include "anatomy/insonation_window_panel.h"
@@ -33,6 +39,26 @@ int WheelParameter(int rotation) {
   return static_cast<int>(static_cast<unsigned>(clamped) << 16);
 }
 
+// The self-pipe of the termination signals: the handler only writes a byte,
+// the event loop reads it. Made once; both ends close on exec.
+int gSignalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void SetTerminationHandler(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
 }  // namespace
 
 CSonaviApp::CSonaviApp(AppOptions options)
@@ -41,6 +67,15 @@ CSonaviApp::CSonaviApp(AppOptions options)
   settings_ = std::make_unique<sim::SettingsFile>(options.settingsFile.empty() ? sim::SettingsFilePath()
                                                                                : options.settingsFile);
   settings_->SetBeepHandler([] { QApplication::beep(); });
+  // The settings file tells of its first problem once. The box waits for the
+  // event loop: a problem can come up inside a tick, and at start-up the
+  // frame is not there yet.
+  settings_->SetProblemHandler([this](sim::SettingsProblem problem) {
+    const QString text = QString::fromStdString(sim::SettingsProblemText(problem, settings_->Path()));
+    QMetaObject::invokeMethod(
+        this, [this, text] { boxes_->Warning(nullptr, QStringLiteral("Sonavi"), text); },
+        Qt::QueuedConnection);
+  });
   // Never read; kept for the settings file's other readers.
   settings_->WriteInt(sim::kMsVista.key, 0);
 
@@ -91,6 +126,7 @@ CSonaviApp::CSonaviApp(AppOptions options)
 }
 
 CSonaviApp::~CSonaviApp() {
+  if (signalNotifier_) SetTerminationHandler(SIG_DFL);
   qApp->removeEventFilter(this);
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
@@ -110,6 +146,21 @@ CSonaviView& CSonaviApp::View() const {
 
 void CSonaviApp::Show() {
   frame_->showMaximized();
+}
+
+void CSonaviApp::EndOnTerminationSignals() {
+  if (signalNotifier_) return;
+  if (gSignalPipe[0] < 0 && ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  signalNotifier_ = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
+  connect(signalNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+    char bytes[64];
+    while (::read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    // The next signal is not waited for.
+    SetTerminationHandler(SIG_DFL);
+    frame_->close();
+  });
+  SetTerminationHandler(OnTerminationSignal);
 }
 
 bool CSonaviApp::eventFilter(QObject* watched, QEvent* event) {

@@ -15,6 +15,8 @@
 #include "app/message_boxes.h"
 #include "app/sonavi_doc.h"
 
+class QSocketNotifier;
+
 namespace sonavi::anatomy {
 class AnatomyDisplayPanel;
 class HeadlessInsonationWindow;
@@ -64,6 +66,10 @@ class CSonaviApp : public QObject {
 
   // Shows the main window maximised.
   void Show();
+  // From now on SIGTERM and SIGINT end the program as File > Exit does: the
+  // main window closes, the event loop returns 0 and the windows' settings
+  // are saved as they go. A second signal ends the program at once.
+  void EndOnTerminationSignals();
 
   sim::CSimContext& Context() const { return *context_; }
   sim::SettingsFile& Settings() const { return *settings_; }
@@ -97,6 +103,7 @@ class CSonaviApp : public QObject {
   std::unique_ptr<anatomy::AnatomyDisplayPanel> anatomyPanel_;
   std::unique_ptr<CAnatomy> anatomy_;
   std::unique_ptr<anatomy::HeadlessInsonationWindow> insonation_;
+  std::unique_ptr<QSocketNotifier> signalNotifier_;
 };
 
 }  // namespace sonavi::ui

@@ -1,6 +1,7 @@
 #include "sim/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -311,6 +313,157 @@ TEST_F(SettingsFileTest, CrashDuringAWriteLeavesTheOldContent) {
   int value = 0;
   file.ReadInt("exploredx=", value);
   EXPECT_EQ(value, 480);
+}
+
+// --- Settings files in odd states -------------------------------------------
+
+// What stands at a path, byte for byte and inode for inode.
+struct Snapshot {
+  bool exists = false;
+  mode_t mode = 0;  // type and permission bits, not followed through links
+  ino_t inode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  std::string content;  // regular files only
+  std::string linkTarget;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const fs::path& path) {
+  Snapshot s;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.mode = st.st_mode;
+  s.inode = st.st_ino;
+  s.owner = st.st_uid;
+  s.group = st.st_gid;
+  if (S_ISREG(st.st_mode)) {
+    std::ifstream in(path, std::ios::binary);
+    s.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (S_ISLNK(st.st_mode)) s.linkTarget = fs::read_symlink(path).string();
+  return s;
+}
+
+struct OddFileCase {
+  std::string_view name;
+  // Makes what stands at the settings path; returns the path whose bytes the
+  // writes may change (the link's target), or an empty path when nothing may.
+  fs::path (*make)(const fs::path& folder, const fs::path& path);
+  SettingsWriteResult writeResult;
+  std::optional<SettingsProblem> problem;  // the one message, if any
+  int readBack;                            // exploredx= as a reader sees it (-777: the default)
+  int vistaBack;                           // ms_vista= after the writes
+};
+
+constexpr std::string_view kOddContent = "exploredx=1000\r\nms_vista=1\r\n[end of settings]\r\n";
+
+void PutFile(const fs::path& path, std::string_view content, fs::perms mode) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+  fs::permissions(path, mode, fs::perm_options::replace);
+}
+
+const OddFileCase kOddFiles[] = {
+    {"Directory",
+     [](const fs::path&, const fs::path& path) {
+       fs::create_directory(path);
+       PutFile(path / "inside", kOddContent, fs::perms::owner_read | fs::perms::owner_write);
+       return fs::path();
+     },
+     SettingsWriteResult::kNotAFile, SettingsProblem::kNotAFile, -777, -777},
+    {"Fifo",
+     [](const fs::path&, const fs::path& path) {
+       EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+       return fs::path();
+     },
+     SettingsWriteResult::kNotAFile, SettingsProblem::kNotAFile, -777, -777},
+    {"ReadOnly",
+     [](const fs::path&, const fs::path& path) {
+       PutFile(path, kOddContent, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       return fs::path();
+     },
+     SettingsWriteResult::kReadOnly, SettingsProblem::kReadOnly, 1000, 1},
+    {"Unreadable",
+     [](const fs::path&, const fs::path& path) {
+       PutFile(path, kOddContent, fs::perms::owner_write);
+       return fs::path();
+     },
+     SettingsWriteResult::kUnreadable, SettingsProblem::kUnreadable, -777, -777},
+    {"Symlink",
+     [](const fs::path& folder, const fs::path& path) {
+       const fs::path target = folder / "elsewhere" / "real.ini";
+       fs::create_directories(target.parent_path());
+       PutFile(target, kOddContent, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+       // Owned by somebody else where this test may give files away.
+       if (::geteuid() == 0) {
+         EXPECT_EQ(::chown(target.c_str(), 1234, 4321), 0);
+       }
+       fs::create_symlink(fs::path("elsewhere") / "real.ini", path);
+       return target;
+     },
+     SettingsWriteResult::kWritten, std::nullopt, 1000, 0},
+};
+
+class OddSettingsFile : public SettingsFileTest, public ::testing::WithParamInterface<OddFileCase> {};
+
+TEST_P(OddSettingsFile, IsLeftAsItIsWithOneMessage) {
+  const OddFileCase& c = GetParam();
+  const fs::path written = c.make(folder_, path_);
+  const Snapshot before = Take(path_);
+  const Snapshot targetBefore = written.empty() ? Snapshot{} : Take(written);
+  const std::vector<std::string> namesBefore = FolderNames();
+
+  // As the program uses it: the write at start, reads, writes during the run.
+  SettingsFile file(path_);
+  std::vector<SettingsProblem> problems;
+  file.SetProblemHandler([&problems](SettingsProblem p) { problems.push_back(p); });
+  EXPECT_EQ(file.Write(kMsVista.key, 0), c.writeResult);
+  EXPECT_EQ(Read(file, kExploreDx.key), c.readBack);
+  file.WriteInt(kRevVmax.key, 0);
+  file.WriteInt(kExploreDx.key, 500);
+  EXPECT_EQ(Read(file, kMsVista.key), c.vistaBack);
+
+  if (c.problem) {
+    EXPECT_EQ(problems, std::vector<SettingsProblem>{*c.problem});
+  } else {
+    EXPECT_TRUE(problems.empty());
+  }
+  // The path itself never changes: a link stays the same link.
+  EXPECT_TRUE(Take(path_) == before);
+  EXPECT_EQ(FolderNames(), namesBefore);
+  if (!written.empty()) {
+    const Snapshot after = Take(written);
+    EXPECT_EQ(after.content, "exploredx=500\r\nms_vista=0\r\nrevvmax=0\r\n[end of settings]\r\n");
+    EXPECT_EQ(after.mode, targetBefore.mode);
+    EXPECT_EQ(after.owner, targetBefore.owner);
+    EXPECT_EQ(after.group, targetBefore.group);
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(written.parent_path()))
+      beside.push_back(entry.path().filename());
+    EXPECT_EQ(beside, std::vector<std::string>{"real.ini"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, OddSettingsFile, ::testing::ValuesIn(kOddFiles),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SettingsFileTest, FailedReplacementIsReportedOnce) {
+  Put(kBasic);
+  SettingsFile file(path_);
+  int problems = 0;
+  file.SetProblemHandler([&problems](SettingsProblem p) {
+    EXPECT_EQ(p, SettingsProblem::kWriteFailed);
+    ++problems;
+  });
+  file.SetBeforeReplaceHook([] { return false; });
+  EXPECT_EQ(file.Write("exploredx=", 480), SettingsWriteResult::kFailed);
+  EXPECT_EQ(file.Write("animadx=", 500), SettingsWriteResult::kFailed);
+  EXPECT_EQ(problems, 1);
+  EXPECT_EQ(Get(), kBasic);
 }
 
 // --- Keys and the program folder ---------------------------------------------

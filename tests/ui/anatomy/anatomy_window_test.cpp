@@ -115,6 +115,9 @@ TEST_F(AnatomyWindowTest, MissingPictureShowsBothTextsAndKeepsWorking) {
   EXPECT_EQ(boxes.boxes[0].text, "Bitmap Load fail");
   EXPECT_EQ(boxes.boxes[1].text, "Bitmap Load Error");
   EXPECT_EQ(boxes.boxes[0].caption, "");
+  // The failed load names the file it looked for.
+  EXPECT_EQ(boxes.boxes[0].detail, (folder.Path() / "none" / "z_willis.bmp").string());
+  EXPECT_EQ(boxes.boxes[1].detail, "");
   EXPECT_FALSE(window->HasPicture());
   panel->PostRequest(150, 0);
   panel->TakeAnimationRequest();

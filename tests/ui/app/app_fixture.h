@@ -33,9 +33,14 @@ class RecordingBoxes : public MessageBoxes {
     std::string kind;
     std::string caption;
     std::string text;
+    std::string detail;
   };
   void Warning(QWidget*, const QString& caption, const QString& text) override {
     Add("warning", caption, text);
+  }
+  void WarningWithDetail(QWidget*, const QString& caption, const QString& text,
+                         const QString& detail) override {
+    Add("warning", caption, text, detail);
   }
   void Information(QWidget*, const QString& caption, const QString& text) override {
     Add("information", caption, text);
@@ -55,8 +60,8 @@ class RecordingBoxes : public MessageBoxes {
   Answer answer = Answer::kNo;
 
  private:
-  void Add(const char* kind, const QString& caption, const QString& text) {
-    boxes.push_back({kind, caption.toStdString(), text.toStdString()});
+  void Add(const char* kind, const QString& caption, const QString& text, const QString& detail = {}) {
+    boxes.push_back({kind, caption.toStdString(), text.toStdString(), detail.toStdString()});
   }
 };
 
