@@ -81,7 +81,7 @@ class CAnatomy : public QWidget, private anatomy::AnatomyDisplayHost {
   MessageBoxes* boxes_ = nullptr;
   std::optional<std::filesystem::path> pictureFolder_;
   std::filesystem::path pictureFile_;  // the picture the last load looked for
-  QImage picture_;  // z_willis.bmp, 600 x 720
+  QImage picture_;                     // z_willis.bmp, 600 x 720
 };
 
 }  // namespace sonavi::ui

@@ -22,7 +22,7 @@ TEST_P(TerminationSignal, ClosesTheProgramWithItsSettingsSaved) {
   app->EndOnTerminationSignals();
   app->Show();
   // A setting changed during the run that its window saves as it goes.
-  Context().specialSettings.biDirectional = false;
+  Context().instrument.special.biDirectional = false;
 
   const int signal = GetParam();
   QTimer::singleShot(0, qApp, [signal] { ::raise(signal); });
