@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "sim/settings_file.h"
+#include "base/program_folder.h"
 
 namespace sonavi::graphics {
 namespace {
@@ -345,7 +345,7 @@ void MirrorImage(DecodedImage& image) {
 }
 
 fs::path ImageFolder() {
-  return fs::path(sim::ProgramFolder() + std::string(kImageFolderName));
+  return fs::path(base::ProgramFolder() + std::string(kImageFolderName));
 }
 
 bool IsSafePictureName(std::string_view name) {

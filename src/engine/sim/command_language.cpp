@@ -13,12 +13,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/tokeniser.h"
 #include "doppler/doppler_settings.h"
 #include "doppler/instrument_settings.h"
 #include "sim/hem_language.h"
 #include "sim/panel_manager.h"
 #include "sim/sim_context.h"
-#include "sim/tokeniser.h"
 #include "textbook/page_reference.h"
 
 namespace sonavi::sim {
@@ -236,7 +236,7 @@ void DemonstrationToken(CSimContext& context, string_view w, int n) {
 
 void ExecuteDemonstrationCommands(CSimContext& context, string_view list) {
   for (int k = 0; k < kDemoTokenLimit; ++k) {
-    const Token token = Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     DemonstrationToken(context, token.keyword, token.value);
     if (!token.more) break;
   }
@@ -264,7 +264,7 @@ void ExecuteWallpaperCommands(CSimContext& context, string_view list) {
   if (name.size() < static_cast<std::size_t>(kMinWallpaperNameChars) || !IsPlainFileName(name)) return;
   context.wallpaperName.assign(name);
   for (int k = 0; k < kPictureTokenLimit; ++k) {
-    const Token token = Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     const int n = token.value;
     if (Contains(token.keyword, "xpos")) context.wallpaperX = n;
     if (Contains(token.keyword, "ypos")) context.wallpaperY = n;
@@ -279,7 +279,7 @@ void ExecuteImageCommands(CSimContext& context, string_view list) {
   if (name.size() < static_cast<std::size_t>(kMinImageNameChars) || !IsPlainFileName(name)) return;
   int height = 0;
   for (int k = 0; k < kPictureTokenLimit; ++k) {
-    const Token token = Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     if (Contains(token.keyword, "ysize")) height = token.value;
     if (!token.more) break;
   }
@@ -296,7 +296,7 @@ void ExecuteAnatomyCommands(AnatomyDisplay& anatomy, string_view list) {
   };
   constexpr Highlight kHighlights[] = {{"anter", 36}, {"vertr", 13}, {"basil", 20}, {"icast", 28}};
   for (int k = 0; k < kListTokenLimit; ++k) {
-    const Token token = Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     const string_view w = token.keyword;
     const int n = token.value;
     // Every word is tested on every token.
@@ -353,7 +353,7 @@ void FftChain(CSimContext& context, string_view text) {
     HandOver(context, doppler::ExecuteInstrumentCommands(list, context.instrument, context.instrumentPanel));
     // The instrument leaves "sweep" to us.
     for (int k = 0; k < doppler::kCommandTokenLimit; ++k) {
-      const Token token = Tokenise(k, list);
+      const base::Token token = base::Tokenise(k, list);
       if (Contains(token.keyword, "sweep") && token.value >= 1 && token.value <= 4) {
         context.instrument.sweep = token.value;
       }

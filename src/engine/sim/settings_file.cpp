@@ -171,16 +171,6 @@ bool SettingsFile::ReplaceFile(const std::string& content) const {
   return true;
 }
 
-std::string ProgramFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  std::string folder = exe.parent_path().string();
-  if (folder.empty()) return {};
-  if (folder.back() != '/') folder += '/';
-  return folder;
-}
-
 fs::path SettingsFilePath() {
   return fs::path(ProgramFolder() + std::string(kSettingsFileName));
 }
