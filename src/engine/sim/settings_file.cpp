@@ -141,7 +141,11 @@ bool SettingsFile::ReplaceFile(const std::string& content) const {
   // Beside the file, so that the rename stays within one file system. The
   // process id keeps two running programs apart.
   fs::path temp = file_;
-  temp += "." + std::to_string(::getpid()) + ".tmp";
+  // Appended piece by piece: GCC 12 misreads "." + std::string + ".tmp"
+  // as an overlapping copy (-Wrestrict).
+  temp += ".";
+  temp += std::to_string(::getpid());
+  temp += ".tmp";
 
   std::error_code ec;
   const fs::file_status oldStatus = fs::status(file_, ec);
