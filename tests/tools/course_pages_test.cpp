@@ -36,7 +36,7 @@
 #include "sim/command_language.h"
 #include "sim/hem_language.h"
 #include "sim/sim_context.h"
-#include "sim/tokeniser.h"
+#include "base/tokeniser.h"
 #include "textbook/contents_builder.h"
 #include "textbook/page_directives.h"
 #include "textbook/page_parser.h"
@@ -77,7 +77,7 @@ std::optional<Sequence> ReadSequence(std::string_view raw) {
   const std::string_view list = raw.substr(equals + 2);
   Sequence s;
   for (int k = 0; k < 5; ++k) {
-    const sim::Token token = sim::Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     if (token.keyword.find("chap") != std::string_view::npos) s.chapter = token.value;
     if (token.keyword.find("sect") != std::string_view::npos) s.section = token.value;
     if (token.keyword.find("numb") != std::string_view::npos) s.number = token.value;
@@ -434,7 +434,7 @@ std::vector<std::string> ListTokens(std::string_view list) {
 
 // The trend and waveform monitors' words with their accepted values.
 bool MonitorTokenAccepted(std::string_view token) {
-  const sim::Token t = sim::Tokenise(0, token);
+  const base::Token t = base::Tokenise(0, token);
   const std::string_view w = t.keyword;
   const int n = t.value;
   auto has = [&](std::string_view word) { return w.find(word) != std::string_view::npos; };
@@ -456,7 +456,7 @@ bool MonitorTokenAccepted(std::string_view token) {
 
 // The 3D window's words other than targets, with their accepted values.
 bool WindowTokenAccepted(std::string_view token) {
-  const sim::Token t = sim::Tokenise(0, token);
+  const base::Token t = base::Tokenise(0, token);
   const std::string_view w = t.keyword;
   const int n = t.value;
   if (w == "initt") return n == 1;
@@ -547,7 +547,7 @@ struct CommandBench {
       if (token.starts_with('*')) {
         // A target the current approach's vessel set names.
         const anatomy::InsonationState& state = insonation.window.State();
-        const int value = sim::Tokenise(0, token).value;
+        const int value = base::Tokenise(0, token).value;
         bool known = value >= 0 && value <= 100;
         bool named = false;
         for (int v = 0; v < state.vessels.count && !named; ++v) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <span>
 
 #include "anatomy/animation_requests.h"
 
@@ -344,9 +345,11 @@ constexpr std::array<ArteryLabel, kArteryLabelCount> kArteryLabels = {{
     {"Arch", V::kAorticArch, {160, 330}},
 }};
 
-// Superellipse |x/a|^3 + |y/b|^3 = 1: the skull's dome and the brain.
-template <std::size_t N>
-void AppendDome(std::array<PicturePoint, N>& out, std::size_t& n, float cx, float cy, float a, float b,
+// Superellipse |x/a|^3 + |y/b|^3 = 1: the skull's dome and the brain. A
+// span rather than one template per outline's array: GCC 12 folded the two
+// identical copies into one and then reported the brain's writes against the
+// head's array size (-Warray-bounds).
+void AppendDome(std::span<PicturePoint> out, std::size_t& n, float cx, float cy, float a, float b,
                 int steps) {
   constexpr float kPi = 3.14159265f;
   for (int i = 0; i <= steps; ++i) {

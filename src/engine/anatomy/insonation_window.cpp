@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "sim/tokeniser.h"
+#include "base/tokeniser.h"
 
 // [SECTION] start
 // [SECTION] context operations
@@ -136,7 +136,7 @@ void InsonationWindow::ExecuteWindowCommand(std::string_view text) {
   const std::string_view list(work.data(), n);
 
   for (int k = 0; k < kWindowTokenLimit; ++k) {
-    const sim::Token token = sim::Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     const std::string_view word = token.keyword;
     const int value = token.value;
     if (Contains(word, "flush")) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "sim/tokeniser.h"
+#include "base/tokeniser.h"
 
 namespace sonavi::doppler {
 
@@ -276,7 +276,7 @@ InstrumentEvents ExecuteInstrumentCommands(std::string_view list, DopplerSetting
                                            InstrumentPanel& panel) {
   InstrumentEvents events;
   for (int k = 0; k < kCommandTokenLimit; ++k) {
-    const sim::Token token = sim::Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     const int n = token.value;
     // Every word is tested on every token: a keyword holding two words does both.
     if (Contains(token.keyword, "scale") && n >= 6 && n <= 14) {

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "sim/settings_file.h"
+#include "base/program_folder.h"
 
 namespace sonavi::graphics {
 namespace {
@@ -155,17 +155,18 @@ std::uint64_t BitmapRowBytes(std::int64_t width, int bitCount) {
 }
 
 std::vector<std::uint8_t> PackedBitmap::Block() const {
-  std::vector<std::uint8_t> block;
-  block.reserve(kInfoHeaderBytes + (hasColourMasks ? kColourMaskBytes : 0) + colours.size() + pixels.size());
+  // Sized once and filled in place: appending after a reserve made GCC 12
+  // report a write past the reserved bytes (-Wstringop-overflow).
+  const std::size_t maskBytes = hasColourMasks ? kColourMaskBytes : 0;
+  std::vector<std::uint8_t> block(kInfoHeaderBytes + maskBytes + colours.size() + pixels.size());
   const auto head = EncodeInfoHeader(header);
-  block.insert(block.end(), head.begin(), head.end());
+  std::uint8_t* at = std::copy(head.begin(), head.end(), block.data());
   if (hasColourMasks) {
-    std::uint8_t masks[kColourMaskBytes];
-    for (int i = 0; i < 3; ++i) Put32(&masks[4 * i], colourMasks[i]);
-    block.insert(block.end(), masks, masks + kColourMaskBytes);
+    for (int i = 0; i < 3; ++i) Put32(at + 4 * i, colourMasks[i]);
+    at += maskBytes;
   }
-  block.insert(block.end(), colours.begin(), colours.end());
-  block.insert(block.end(), pixels.begin(), pixels.end());
+  at = std::copy(colours.begin(), colours.end(), at);
+  std::copy(pixels.begin(), pixels.end(), at);
   return block;
 }
 
@@ -345,7 +346,7 @@ void MirrorImage(DecodedImage& image) {
 }
 
 fs::path ImageFolder() {
-  return fs::path(sim::ProgramFolder() + std::string(kImageFolderName));
+  return fs::path(base::ProgramFolder() + std::string(kImageFolderName));
 }
 
 bool IsSafePictureName(std::string_view name) {

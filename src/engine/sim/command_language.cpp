@@ -13,12 +13,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/tokeniser.h"
 #include "doppler/doppler_settings.h"
 #include "doppler/instrument_settings.h"
 #include "sim/hem_language.h"
 #include "sim/panel_manager.h"
 #include "sim/sim_context.h"
-#include "sim/tokeniser.h"
 #include "textbook/page_reference.h"
 
 namespace sonavi::sim {
@@ -238,7 +238,7 @@ void DemonstrationToken(CSimContext& context, string_view w, int n) {
 
 void ExecuteDemonstrationCommands(CSimContext& context, string_view list) {
   for (int k = 0; k < kDemoTokenLimit; ++k) {
-    const Token token = Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     DemonstrationToken(context, token.keyword, token.value);
     if (!token.more) break;
   }
@@ -266,7 +266,7 @@ void ExecuteWallpaperCommands(CSimContext& context, string_view list) {
   if (name.size() < static_cast<std::size_t>(kMinWallpaperNameChars) || !IsPlainFileName(name)) return;
   context.wallpaper.name.assign(name);
   for (int k = 0; k < kPictureTokenLimit; ++k) {
-    const Token token = Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     const int n = token.value;
     if (Contains(token.keyword, "xpos")) context.wallpaper.x = n;
     if (Contains(token.keyword, "ypos")) context.wallpaper.y = n;
@@ -281,7 +281,7 @@ void ExecuteImageCommands(CSimContext& context, string_view list) {
   if (name.size() < static_cast<std::size_t>(kMinImageNameChars) || !IsPlainFileName(name)) return;
   int height = 0;
   for (int k = 0; k < kPictureTokenLimit; ++k) {
-    const Token token = Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     if (Contains(token.keyword, "ysize")) height = token.value;
     if (!token.more) break;
   }
@@ -299,7 +299,7 @@ void ExecuteAnatomyCommands(AnatomyDisplay& anatomy, string_view list) {
   constexpr Highlight kHighlights[] = {
       {"anter", seg::kA1L}, {"vertr", seg::kVaR}, {"basil", seg::kBasilar}, {"icast", seg::kIcaSite1L}};
   for (int k = 0; k < kListTokenLimit; ++k) {
-    const Token token = Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     const string_view w = token.keyword;
     const int n = token.value;
     // Every word is tested on every token.
@@ -357,7 +357,7 @@ void FftChain(CSimContext& context, string_view text) {
              doppler::ExecuteInstrumentCommands(list, context.instrument.settings, context.instrument.panel));
     // The instrument leaves "sweep" to us.
     for (int k = 0; k < doppler::kCommandTokenLimit; ++k) {
-      const Token token = Tokenise(k, list);
+      const base::Token token = base::Tokenise(k, list);
       if (Contains(token.keyword, "sweep") && token.value >= 1 && token.value <= 4) {
         context.instrument.settings.sweep = token.value;
       }

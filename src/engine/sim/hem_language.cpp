@@ -3,7 +3,7 @@
 #include <climits>
 #include <string_view>
 
-#include "sim/tokeniser.h"
+#include "base/tokeniser.h"
 
 namespace sonavi::sim {
 
@@ -113,7 +113,7 @@ constexpr HemWord kHemWords[] = {
 int ExecuteHemCommands(std::string_view list, Model& model, HemHost* host) {
   int effects = 0;
   for (int k = 0; k < kHemTokenLimit; ++k) {
-    const Token token = Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     if (!token.keyword.empty()) {
       for (const HemWord& w : kHemWords) {
         if (token.keyword.find(w.word) == std::string_view::npos) continue;

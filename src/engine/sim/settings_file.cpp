@@ -273,7 +273,11 @@ bool SettingsFile::ReplaceFile(const fs::path& target, const struct stat& old,
   // Beside the file, so that the rename stays within one file system. The
   // process id keeps two running programs apart.
   fs::path temp = target;
-  temp += "." + std::to_string(::getpid()) + ".tmp";
+  // Appended piece by piece: GCC 12 misreads "." + std::string + ".tmp"
+  // as an overlapping copy (-Wrestrict).
+  temp += ".";
+  temp += std::to_string(::getpid());
+  temp += ".tmp";
 
   std::error_code ec;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -302,16 +306,6 @@ bool SettingsFile::ReplaceFile(const fs::path& target, const struct stat& old,
   }
   SyncFolder(target.parent_path());
   return true;
-}
-
-std::string ProgramFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  std::string folder = exe.parent_path().string();
-  if (folder.empty()) return {};
-  if (folder.back() != '/') folder += '/';
-  return folder;
 }
 
 fs::path SettingsFilePath() {

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/program_folder.h"
 #include "sim/settings_store.h"
 
 namespace sonavi::sim {
@@ -149,9 +150,9 @@ class SettingsFile : public SettingsStore {
   mutable bool reported_ = false;
 };
 
-// The folder of the running program with a trailing separator, or empty when
-// it cannot be found (the file name is then relative to the current folder).
-std::string ProgramFolder();
+// The program folder (base/program_folder.h), by the name the settings'
+// readers have always used.
+using base::ProgramFolder;
 
 // ProgramFolder() + "Sonavi.ini".
 std::filesystem::path SettingsFilePath();

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/tokeniser.h"
+#include "base/tokeniser.h"
 #include "textbook/markup_text.h"
 
 namespace sonavi::textbook {
@@ -69,7 +69,7 @@ std::optional<ContentsEntry> ReadEntry(std::string_view head) {
   // The list starts after the opening quote mark.
   const std::string_view list = equals + 2 <= head.size() ? head.substr(equals + 2) : std::string_view();
   for (int k = 0; k < kSequenceTokens; ++k) {
-    const sim::Token token = sim::Tokenise(k, list);
+    const base::Token token = base::Tokenise(k, list);
     if (Contains(token.keyword, "chap")) entry.chapter = token.value;
     if (Contains(token.keyword, "numb")) entry.number = token.value;
     if (Contains(token.keyword, "sect")) entry.section = token.value;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_folder.h"
 #include "engine/graphics/bmp_builder.h"
-#include "sim/settings_file.h"
 
 namespace sonavi::graphics {
 namespace {
@@ -494,7 +494,7 @@ TEST_F(LoadBitmapFileTest, BuiltInFolderServesMissingFilesOnly) {
 }
 
 TEST(ImageFolder, IsTheProgramFolderImagesFolder) {
-  EXPECT_EQ(ImageFolder(), fs::path(sim::ProgramFolder() + "Images/"));
+  EXPECT_EQ(ImageFolder(), fs::path(base::ProgramFolder() + "Images/"));
   PictureSlot slot;
   EXPECT_EQ(LoadBitmapFile(std::nullopt, "no-such-picture.bmp", slot), 0);
   EXPECT_TRUE(slot.image.Empty());

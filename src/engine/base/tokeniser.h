@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace sonavi::sim {
+namespace sonavi::base {
 
 struct Token {
   std::string_view keyword;  // up to the first digit or '-', within the token
@@ -25,4 +25,4 @@ inline constexpr int kTokenSearchLimit = 128;
 // ends the text.
 Token Tokenise(int k, std::string_view list);
 
-}  // namespace sonavi::sim
+}  // namespace sonavi::base

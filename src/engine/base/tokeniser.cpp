@@ -1,9 +1,9 @@
-#include "sim/tokeniser.h"
+#include "base/tokeniser.h"
 
 #include <climits>
 #include <cstddef>
 
-namespace sonavi::sim {
+namespace sonavi::base {
 
 namespace {
 
@@ -63,4 +63,4 @@ Token Tokenise(int k, std::string_view list) {
   return token;
 }
 
-}  // namespace sonavi::sim
+}  // namespace sonavi::base

@@ -1,4 +1,4 @@
-#include "sim/tokeniser.h"
+#include "base/tokeniser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sonavi::sim {
+namespace sonavi::base {
 namespace {
 
 struct TokenCase {
@@ -83,4 +83,4 @@ TEST(Tokenise, KeywordIsAViewIntoTheList) {
 }
 
 }  // namespace
-}  // namespace sonavi::sim
+}  // namespace sonavi::base

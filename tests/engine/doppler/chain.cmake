@@ -1,1 +1,0 @@
-sonavi_add_test_program(sonavi_doppler_chain_tests ${CMAKE_CURRENT_LIST_DIR}/doppler_chain_test.cpp)
