@@ -29,6 +29,7 @@
 
 #include "anatomy/insonation_geometry.h"
 #include "anatomy/insonation_window_panel.h"
+#include "base/tokeniser.h"
 #include "course_assets.h"
 #include "course_spectra.h"
 #include "doppler/doppler_settings.h"
@@ -36,7 +37,6 @@
 #include "sim/command_language.h"
 #include "sim/hem_language.h"
 #include "sim/sim_context.h"
-#include "base/tokeniser.h"
 #include "textbook/contents_builder.h"
 #include "textbook/page_directives.h"
 #include "textbook/page_parser.h"
