@@ -93,6 +93,30 @@ constexpr std::uint32_t kColourEntries = 256;
 constexpr std::uint32_t kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes + 4 * kColourEntries;
 constexpr std::uint32_t kPixelsPerMetre = 4000;
 
+// ---- WAV layout: 16-bit stereo PCM ----
+
+constexpr std::uint32_t kChannels = 2;
+constexpr std::uint32_t kBytesPerValue = 2;
+constexpr std::uint32_t kBlockAlign = kChannels * kBytesPerValue;
+constexpr std::uint32_t kHeaderBytes = 44;
+
+// The 44-byte header of a PCM file with dataBytes of samples at rate frames a second.
+void PutWavHeader(std::vector<std::uint8_t>& bytes, std::uint32_t dataBytes, std::uint32_t rate) {
+  PutTag(bytes, "RIFF");
+  PutU32(bytes, kHeaderBytes - 8 + dataBytes);
+  PutTag(bytes, "WAVE");
+  PutTag(bytes, "fmt ");
+  PutU32(bytes, 16);
+  PutU16(bytes, 1);  // PCM
+  PutU16(bytes, kChannels);
+  PutU32(bytes, rate);
+  PutU32(bytes, rate * kBlockAlign);
+  PutU16(bytes, kBlockAlign);
+  PutU16(bytes, 8 * kBytesPerValue);
+  PutTag(bytes, "data");
+  PutU32(bytes, dataBytes);
+}
+
 }  // namespace
 
 // ---- Spectrogram BMP ----
@@ -154,10 +178,6 @@ bool WriteSpectrogramBmp(const std::string& path, const SpectralDisplay& display
 
 bool WriteDopplerWav(const std::string& path, const std::vector<std::int16_t>& interleavedStereo,
                      int sampleRate, std::string& error) {
-  constexpr std::uint32_t kChannels = 2;
-  constexpr std::uint32_t kBytesPerValue = 2;
-  constexpr std::uint32_t kBlockAlign = kChannels * kBytesPerValue;
-  constexpr std::uint32_t kHeaderBytes = 44;
   if (sampleRate <= 0) {
     error = "cannot write '" + path + "': the sample rate must be positive";
     return false;
@@ -173,19 +193,7 @@ bool WriteDopplerWav(const std::string& path, const std::vector<std::int16_t>& i
 
   std::vector<std::uint8_t> bytes;
   bytes.reserve(kHeaderBytes + dataBytes);
-  PutTag(bytes, "RIFF");
-  PutU32(bytes, kHeaderBytes - 8 + dataBytes);
-  PutTag(bytes, "WAVE");
-  PutTag(bytes, "fmt ");
-  PutU32(bytes, 16);
-  PutU16(bytes, 1);  // PCM
-  PutU16(bytes, kChannels);
-  PutU32(bytes, rate);
-  PutU32(bytes, rate * kBlockAlign);
-  PutU16(bytes, kBlockAlign);
-  PutU16(bytes, 8 * kBytesPerValue);
-  PutTag(bytes, "data");
-  PutU32(bytes, dataBytes);
+  PutWavHeader(bytes, dataBytes, rate);
   for (std::size_t i = 0; i < values; ++i) PutU16(bytes, static_cast<std::uint16_t>(interleavedStereo[i]));
   return WriteBytes(path, bytes, error);
 }
@@ -233,10 +241,6 @@ bool WavStream::Append(const std::vector<std::int16_t>& interleavedStereo, std::
 }
 
 bool WavStream::Finish(int sampleRate, std::string& error) {
-  constexpr std::uint32_t kChannels = 2;
-  constexpr std::uint32_t kBytesPerValue = 2;
-  constexpr std::uint32_t kBlockAlign = kChannels * kBytesPerValue;
-  constexpr std::uint32_t kHeaderBytes = 44;
   if (sampleRate <= 0) {
     error = "cannot write '" + path_ + "': the sample rate must be positive";
     return false;
@@ -248,19 +252,7 @@ bool WavStream::Finish(int sampleRate, std::string& error) {
   const auto dataBytes = static_cast<std::uint32_t>(values_ * kBytesPerValue);
   const auto rate = static_cast<std::uint32_t>(sampleRate);
   std::vector<std::uint8_t> header;
-  PutTag(header, "RIFF");
-  PutU32(header, kHeaderBytes - 8 + dataBytes);
-  PutTag(header, "WAVE");
-  PutTag(header, "fmt ");
-  PutU32(header, 16);
-  PutU16(header, 1);  // PCM
-  PutU16(header, kChannels);
-  PutU32(header, rate);
-  PutU32(header, rate * kBlockAlign);
-  PutU16(header, kBlockAlign);
-  PutU16(header, 8 * kBytesPerValue);
-  PutTag(header, "data");
-  PutU32(header, dataBytes);
+  PutWavHeader(header, dataBytes, rate);
   out_.seekp(0);
   out_.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
   out_.close();
