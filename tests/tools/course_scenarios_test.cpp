@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,7 @@ constexpr const char* kNormalMca = "@_dop{initny}_hem1{reset}_ani1{initt1_*MCA40
 
 enum class Expect {
   kBetween,        // the value with the change lies in [low, high]
-  kChangeRatio,    // with the change / without it lies in [low, high]
+  kChangeRatio,    // with the change / the start command alone lies in [low, high]
   kNormalRatio,    // with the change / the normal patient's left MCA set-up lies in [low, high]
   kRatioToChange,  // without the change / with it lies in [low, high]
 };
@@ -39,7 +40,8 @@ struct Claim {
   const char* quantity;
   Expect expect;
   double low, high;
-  const char* says;  // what the page says
+  const char* says;       // what the page says
+  const char* then = "";  // a second link of the page, run 30 s after the first; "" for none
 };
 
 constexpr double kAny = 1e9;
@@ -60,6 +62,16 @@ const Claim kClaims[] = {
     {"c3_normals.htm", "@_hem1{patim70}", "v34", Expect::kChangeRatio, 0.0, 0.9,
      "the older patient reads lower"},
     {"c3_normals.htm", "@_hem1{patim70}", "digits.pi", Expect::kChangeRatio, 1.1, kAny, "with a higher PI"},
+    {"c3_normals.htm", "@_ani1{*ACA40}", "envelope.mean", Expect::kBetween, -58.0, -42.0,
+     "the ACA near 50, away from the probe"},
+    {"c3_normals.htm", "@_ani1{*PCA60}", "envelope.mean", Expect::kBetween, 33.0, 46.0, "the PCA near 40"},
+    {"c2_submand.htm", "", "envelope.mean", Expect::kBetween, 35.0, 47.0,
+     "the extracranial ICA about 41, drawn above the baseline"},
+    {"c2_foramen.htm", "", "envelope.mean", Expect::kBetween, -42.0, -32.0,
+     "the vertebral artery about 37, away from the probe"},
+    {"c2_foramen.htm", "@_ani1{*BASA40}", "envelope.mean", Expect::kBetween, 33.0, 47.0,
+     "the note: the basilar drawn above the baseline"},
+    {"c2_foramen.htm", "@_ani1{*BASA40}", "v20", Expect::kBetween, 35.0, 46.0, "the basilar artery about 40"},
     {"c3_indices.htm", "@_hem1{icpset30}", "digits.pi", Expect::kChangeRatio, 1.1, kAny,
      "raised ICP: PI rises"},
     {"c3_indices.htm", "@_hem1{vent25}", "digits.pi", Expect::kChangeRatio, 1.1, kAny,
@@ -76,6 +88,8 @@ const Claim kClaims[] = {
     {"c3_unk2.htm", "", "envelope.mean", Expect::kBetween, 0.0, 35.0, "the ophthalmic: toward, low velocity"},
     {"c5_collat.htm", "", "v22", Expect::kNormalRatio, 2.0, kAny, "the left PCA carries the supply"},
     {"c5_collat.htm", "", "v20", Expect::kNormalRatio, 1.2, kAny, "the basilar velocity rises too"},
+    {"c5_collat.htm", "@_ani1{view2_*BASA40}", "v20", Expect::kBetween, 55.0, 80.0,
+     "the basilar about 64, under the 70 mark"},
     {"c5_signs.htm", "", "envelope.mean", Expect::kBetween, 180.0, kAny, "about 200 cm/s or more"},
     {"c5_signs.htm", "@_ani1{*MCD40}", "envelope.mean", Expect::kBetween, 35.0, 70.0, "distal MCA near 50"},
     {"c5_grading.htm", "", "envelope.mean", Expect::kBetween, 135.0, 175.0, "40 %: near 155 cm/s"},
@@ -98,10 +112,39 @@ const Claim kClaims[] = {
     {"c6_arrest.htm", "@_hem1{icpset100}", "digits.pi", Expect::kBetween, 2.0, kAny, "100: PI above 2"},
     {"c6_arrest.htm", "@_hem1{icpset100}", "envelope.min", Expect::kBetween, -kAny, 5.0,
      "diastole reaches zero"},
+    {"c6_arrest.htm", "@_hem1{icpset150}", "envelope.mean", Expect::kBetween, -5.0, 5.0,
+     "150: oscillating flow, mean near zero"},
+    {"c6_arrest.htm", "@_hem1{icpset150}", "envelope.min", Expect::kBetween, -kAny, -15.0,
+     "with reversed diastolic flow"},
     {"c10_case3.htm", "", "digits.pi", Expect::kBetween, 1.2, kAny, "a PI above 1.2"},
     {"c8_avm.htm", "", "envelope.mean", Expect::kNormalRatio, 1.6, 2.4, "about twice normal"},
     {"c8_avm.htm", "", "digits.pi", Expect::kBetween, 0.45, 0.7, "PI about 0.6"},
     {"c8_avm.htm", "@_hem1{avml3}", "envelope.mean", Expect::kChangeRatio, 1.1, kAny, "a larger one more"},
+    // Carotid compression held 60 s (then released for 30 s where the claim has a second link).
+    {"c3_compress.htm", "@_ana1{ccal0}", "v34", Expect::kChangeRatio, 0.6, 0.85,
+     "the left MCA drops, by about a quarter"},
+    {"c3_compress.htm", "@_ana1{ccal0}", "envelope.mean", Expect::kChangeRatio, 0.6, 0.85,
+     "the insonated left MCA drops"},
+    {"c3_compress.htm", "@_ana1{ccal0}", "q36", Expect::kBetween, -kAny, 0.0, "the left A1 reverses"},
+    {"c3_compress.htm", "@_ana1{ccal0}", "q37", Expect::kChangeRatio, 1.3, kAny, "the right ACA rises"},
+    {"c3_compress.htm", "@_ana1{ccal0}", "v22", Expect::kChangeRatio, 1.5, kAny,
+     "the left PCA rises steeply"},
+    {"c3_compress.htm", "@_ani1{*ACA40}", "envelope.mean", Expect::kBetween, -kAny, -30.0,
+     "the left ACA runs away from the probe"},
+    {"c3_compress.htm", "@_ani1{*ACA40}", "envelope.mean", Expect::kBetween, 15.0, kAny,
+     "compressed: the left ACA turns toward the probe", "@_ana1{ccal0}"},
+    {"c3_compress.htm", "@_ani1{*ACA40}", "q36", Expect::kChangeRatio, 1.3, kAny,
+     "right compression: the left ACA rises", "@_ana1{ccar0}"},
+    {"c3_compress.htm", "@_ana1{ccal0}", "v34", Expect::kChangeRatio, 0.95, 1.05, "release restores the MCA",
+     "@_ana1{ccal1}"},
+    {"c3_compress.htm", "@_ana1{ccal0}", "q36", Expect::kChangeRatio, 0.9, 1.1, "and the A1",
+     "@_ana1{ccal1}"},
+    {"c8_monitor.htm", "@_ana1{ccal0}", "v34", Expect::kChangeRatio, 0.6, 0.85,
+     "clamp: the MCA falls by about a quarter"},
+    {"c8_monitor.htm", "@_ana1{ccal0}", "envelope.mean", Expect::kChangeRatio, 0.6, 0.85,
+     "the monitored MCA falls"},
+    {"c8_monitor.htm", "@_ana1{ccal0}", "envelope.mean", Expect::kChangeRatio, 0.95, 1.05,
+     "release restores it", "@_ana1{ccal1}"},
 };
 
 struct PageCommands {
@@ -120,16 +163,20 @@ PageCommands ReadPage(const std::string& name) {
   return commands;
 }
 
-constexpr const char* kTrace = "v20,v22,v34,q12,q16,q36,icp";
+constexpr const char* kTrace = "v20,v22,v34,q12,q16,q36,q37,icp";
 
-const ScenarioSummary& Simulate(const std::string& start, const std::string& change) {
-  static std::map<std::pair<std::string, std::string>, ScenarioSummary> runs;
-  const auto key = std::make_pair(start, change);
+const ScenarioSummary& Simulate(const std::string& start, const std::string& change,
+                                const std::string& then = "") {
+  static std::map<std::tuple<std::string, std::string, std::string>, ScenarioSummary> runs;
+  const auto key = std::make_tuple(start, change, then);
   if (auto it = runs.find(key); it != runs.end()) return it->second;
   std::vector<std::string> args = {"--patient", "3",    "--seconds", "90",  "--window", "10",
                                    "--trace",   kTrace, "--at",      "0.5", start};
   if (!change.empty()) {
     args.insert(args.end(), {"--at", "30", change});
+  }
+  if (!then.empty()) {
+    args.insert(args.end(), {"--at", "60", then});
   }
   return runs[key] = RunArguments(std::move(args));
 }
@@ -151,12 +198,13 @@ TEST(CourseScenarios, PagesClaimWhatTheirCommandsProduce) {
     SCOPED_TRACE(std::string(claim.page) + " " + claim.change + " " + claim.quantity + ": " + claim.says);
     const PageCommands page = ReadPage(claim.page);
     ASSERT_FALSE(page.start.empty()) << "the page has no start command";
-    const std::string change = claim.change;
-    if (!change.empty()) {
-      ASSERT_NE(std::find(page.links.begin(), page.links.end(), change), page.links.end())
-          << "the page has no such link";
+    const std::string change = claim.change, then = claim.then;
+    for (const std::string& link : {change, then}) {
+      if (link.empty()) continue;
+      ASSERT_NE(std::find(page.links.begin(), page.links.end(), link), page.links.end())
+          << "the page has no link " << link;
     }
-    const double with = Read(Simulate(page.start, change), claim.quantity);
+    const double with = Read(Simulate(page.start, change, then), claim.quantity);
     double value = with;
     switch (claim.expect) {
       case Expect::kBetween:
@@ -174,7 +222,7 @@ TEST(CourseScenarios, PagesClaimWhatTheirCommandsProduce) {
     EXPECT_GE(value, claim.low);
     EXPECT_LE(value, claim.high);
     // Nothing the page sends is lost on the way.
-    for (const std::string& note : Simulate(page.start, change).notes) {
+    for (const std::string& note : Simulate(page.start, change, then).notes) {
       EXPECT_EQ(note.find("had no effect"), std::string::npos) << note;
     }
   }

@@ -15,8 +15,6 @@ namespace sonavi::assets {
 
 namespace {
 
-constexpr double kSeconds = 60.0;  // model time before the display is taken
-
 // An 8-bit bottom-up BMP as sonavi-sim writes it, as RGB rows top-down.
 bool ReadBmp8(const std::filesystem::path& file, int& width, int& height, Bytes& rgb) {
   std::ifstream in(file, std::ios::binary);
@@ -58,6 +56,15 @@ const std::vector<SpectrumScenario>& SpectrumScenarios() {
       {"h_spec_alias.bmp", "@_hem1{reset_sahml50}_ani1{initt1_*MCA40}_fft1{scale6}",
        "The same artery at 6 kHz: aliasing"},
       {"h_spec_icp.bmp", "@_hem1{reset_icpset100}_ani1{initt1_*MCA40}", "ICP set point 100 mmHg: high PI"},
+      // ICP above the arterial mean: as much blood runs back in diastole as
+      // forward in systole.
+      {"h_spec_osc.bmp", "@_hem1{reset_icpset150}_ani1{initt1_*MCA40}",
+       "ICP set point 150 mmHg: oscillating flow"},
+      // The emboli demonstration's rate at gain 4 (1 by default, up to 99):
+      // short bright tracks inside the spectrum, as the instrument shows them.
+      // Emboli come at random; at 64 s the newest stretch holds several.
+      {"h_spec_emb.bmp", "@_hem1{reset}_ani1{initt1_*MCA40}", "Left MCA: emboli, high-intensity signals",
+       "@_dop{initem_emba4}", 64.0},
   };
   return scenarios;
 }
@@ -70,8 +77,9 @@ std::vector<AssetFile> BuildCourseSpectra() {
   for (const SpectrumScenario& scenario : SpectrumScenarios()) {
     tools::RunOptions options;
     options.patient = 3;
-    options.seconds = kSeconds;
+    options.seconds = scenario.seconds;
     options.commands.push_back({0.5, scenario.commands});
+    if (*scenario.then != '\0') options.commands.push_back({2.0, scenario.then});
     options.spectrogramFile = scratch.string();
     tools::ScenarioSummary summary;
     std::string error;

@@ -18,6 +18,9 @@ struct SpectrumScenario {
   const char* file;      // in Html/
   const char* commands;  // the state, sent at 0.5 s of model time
   const char* caption;   // in the generator's stroke font
+  // Sent at 2 s, after the state: a reset in the first command would undo it.
+  const char* then = "";
+  double seconds = 60.0;  // model time before the display is taken
 };
 
 // The scenarios, in file order.
