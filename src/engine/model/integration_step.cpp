@@ -1,6 +1,16 @@
 // One model call: the per-call work, two explicit integration steps of the
 // whole network, and the segment rules they share.
 //
+// At most this many further iterations of the Circle of Willis in one
+// integration step while a changed lesion settles: each covers about 8 mmHg
+// of a node's move, a full occlusion behind a normal pressure about 100.
+constexpr int kSettleRuns = 15;
+// A node that moved this far (mmHg) through an unconverged iteration is on
+// its way to a new value; one that alternates around it moves less, and
+// iterating it again would only drive the communicating arteries' flows,
+// which relax a little at every pass.
+constexpr float kTravelling = 4.0f;
+
 // [SECTION] Segment rules
 // [SECTION] Vertebral split
 // [SECTION] The call and the integration step
@@ -303,6 +313,17 @@ int CirculationModel::AdvanceModel(std::int32_t* sampleBuffer, int sampleRequest
   resistance[seg::kPcoaR] += 0.2f * (pathology.pcoaResistanceTarget[1] - resistance[seg::kPcoaR]);
   resistance[seg::kA1L] += 0.2f * (pathology.a1ResistanceTarget[0] - resistance[seg::kA1L]);
   resistance[seg::kA1R] += 0.2f * (pathology.a1ResistanceTarget[1] - resistance[seg::kA1R]);
+  // An A1 spasm narrows the segment as its resistance approaches 0.7 / a^2
+  // (a the remaining area fraction): the velocity and loss factors, 1 / a,
+  // follow the same narrowing. Set at once they multiplied the flow of the
+  // open segment by up to 25 (-3,100 cm/s for the first 100 ms of an 80 %
+  // spasm).
+  for (int side = 0; side < 2; ++side) {
+    const int i = seg::kA1L + side;
+    const float a = std::sqrt(0.7f / resistance[i]);
+    velocityFactor[i] = velocity_base::kA1 / a;
+    lossFactor[i] = velocity_base::kA1Loss / a;
+  }
 
   // 2. The call counter is the simulated clock; the interventions panel is
   // read every eighth call.
@@ -445,7 +466,7 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   pressure[i] = t.p[0][0];
 }
 
-[[gnu::flatten]] void CirculationModel::IterateCerebralNetwork() {
+[[gnu::flatten]] float CirculationModel::IterateCerebralNetwork() {
   const int acoaType = pathology.acoaType;
   const float icp = cerebral.icp;
   const float vs = velocityScale;
@@ -498,6 +519,7 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   Lanes junctionP = {pressure[seg::kA1L], pressure[seg::kA1R], pressure[seg::kBasilar],
                      pressure[seg::kBasilar]};
   Lanes junctionStep = Splat(1.0f);
+  const Lanes icaStart = icaP, junctionStart = junctionP;
   Lanes junctionQ = {flow[seg::kA1L], flow[seg::kA1R], flow[seg::kBasilar], flow[seg::kBasilar]};
   Lanes p21 = Splat(pressure[seg::kConfluence]);
 
@@ -723,6 +745,11 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   velocity[seg::kPcoaL] = velocityFactor[seg::kPcoaL] * flow[seg::kPcoaL];
   velocity[seg::kPcoaR] = velocityFactor[seg::kPcoaR] * flow[seg::kPcoaR];
   velocity[seg::kBasilar] = velocityFactor[seg::kBasilar] * flow[seg::kBasilar] * vs;
+  if (!unconverged) return 0.0f;
+  float travel = 0.0f;
+  for (int l = 0; l < 2; ++l) travel = std::max(travel, std::fabs(icaP[l] - icaStart[l]));
+  for (int l = 0; l < 3; ++l) travel = std::max(travel, std::fabs(junctionP[l] - junctionStart[l]));
+  return travel;
 }
 
 void CirculationModel::WriteOutputRecord(ModelSample& out) {
@@ -745,8 +772,15 @@ void CirculationModel::IntegrationStep(int step) {
   const float cl = (pressure[seg::kOphtL] - pressure[seg::kEcaL]) * heart.collateralConductance[0];
   const float cr = (pressure[seg::kOphtR] - pressure[seg::kEcaR]) * heart.collateralConductance[1];
 
-  // 3. The Circle of Willis and its territories.
-  IterateCerebralNetwork();
+  // 3. The Circle of Willis and its territories. Shortly after a lesion
+  // changed, an iteration that ends with a node still travelling is run
+  // again (each run starts its node steps afresh) until it arrives, so
+  // the flows through the new geometry are those it gives.
+  float travel = IterateCerebralNetwork();
+  if (settleSteps_ > 0) {
+    --settleSteps_;
+    for (int run = 0; run < kSettleRuns && travel > kTravelling; ++run) travel = IterateCerebralNetwork();
+  }
 
   // 4..6. Neck vessels.
   UpdateCompliantSegment(seg::kEcaL, pressure[seg::kCcaL], pvo, -cl);
