@@ -5,6 +5,8 @@
 // integration step while a changed lesion settles: each covers about 8 mmHg
 // of a node's move, a full occlusion behind a normal pressure about 100.
 constexpr int kSettleRuns = 15;
+// cm/s: 100 sqrt(350 / 4), the Bernoulli velocity of the highest pressure.
+constexpr float kJetLimit = 935.4f;
 // A node that moved this far (mmHg) through an unconverged iteration is on
 // its way to a new value; one that alternates around it moves less, and
 // iterating it again would only drive the communicating arteries' flows,
@@ -828,6 +830,14 @@ void CirculationModel::IntegrationStep(int step) {
 
   // 13. Intracranial volume and ICP.
   IntracranialStep();
+
+  // No blood moves faster than the whole arterial pressure can drive it:
+  // by the Bernoulli rule p = 4 v^2 (mmHg, m/s), 350 mmHg gives 9.35 m/s.
+  // The rule's explicit loss terms can, for a few steps after a lesion or a
+  // pressure changed, pair a new narrowing with a flow it cannot carry
+  // (reversed flow through a fresh A1 spasm behind an absent ACoA: -1,550
+  // cm/s); the next step reads these velocities back into its losses.
+  for (float& v : velocity) v = std::clamp(v, -kJetLimit, kJetLimit);
 
   // 14..16. Output record, beat extremes, perfusion sums.
   ModelSample& out = step == 0 ? sample : secondSample;
