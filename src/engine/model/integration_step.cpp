@@ -137,8 +137,10 @@ inline bool SolveVertebralSplit(const Constants& c, float demand, float& ql, flo
     const float ur = c.b * qr;
     const float lossL = std::copysign(MaxF(4.0f * ul * ul - 0.5f, 0.0f), ul);
     const float lossR = std::copysign(MaxF(4.0f * ur * ur - 0.5f, 0.0f), ur);
-    il = MaxF(c.p8 - lossL - c.rl * ul, 0.0f);
-    ir = MaxF(c.p9 - lossR - c.rr * ur, 0.0f);
+    // At most 350 mmHg as every node: a reversed flow's loss adds to the
+    // subclavian pressure (vertebral steal: up to 450 mmHg).
+    il = std::min(MaxF(c.p8 - lossL - c.rl * ul, 0.0f), 350.0f);
+    ir = std::min(MaxF(c.p9 - lossR - c.rr * ur, 0.0f), 350.0f);
   };
   if (c.leftOccluded || c.rightOccluded) {
     // One route only: it carries the whole demand, and both ends read the
@@ -579,8 +581,13 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
     const Lanes v = junctionS * junctionQ;
     const Lanes b = v / Splat(100.0f);
     const Lanes loss = MaxLanes(v / Splat(25.0f) * b - Splat(1.0f), kZero);
-    const Lanes junction = MaxLanes(junctionPin - CopySignLanes(loss, b) - junctionR * b, kZero);
+    // Within 0..350 as every other node: the loss of a reversed flow raises
+    // the node above its inflow pressure (an A1 spasm behind an absent
+    // ACoA segment reached 359 mmHg), and a damped move may pass the bound.
+    const Lanes junction =
+        MinLanes(MaxLanes(junctionPin - CopySignLanes(loss, b) - junctionR * b, kZero), Splat(350.0f));
     moved |= DampLanes(junctionP, junction, junctionStep, junctionOn, halve);
+    junctionP = MinLanes(junctionP, Splat(350.0f));
     // pa, pb in lanes 2 and 3.
     Lanes anterior;
     if (acoaType == 4) {
