@@ -97,5 +97,22 @@ TEST(SiphonStenosis, SettlesWithinTheVelocityBounds) {
   }
 }
 
+// The first 0.6 s after a siphon stenosis or an A1 spasm is set: the old
+// flow through the new narrowing once gave 5,800 to 14,800 cm/s in the
+// siphon and 180 in the A1 for the first calls. The nodes behind the lesion
+// now settle first, so the onset stays well inside the velocity bound (935
+// cm/s, which alone would hide the transient).
+TEST(LesionOnset, VelocitiesFollowTheNewGeometryAtOnce) {
+  for (const char* grade :
+       {"@_hem1{siphl92}", "@_hem1{siphl95}", "@_hem1{siphr94}", "@_hem1{sahal80}", "@_hem1{sahar80}"}) {
+    const ScenarioSummary summary = RunArguments({"--patient", "3", "--seconds", "5.6", "--window", "0.6",
+                                                  "--trace", "v32,v33,v36,v37", "--at", "5", grade});
+    for (const QuantityStats& q : summary.quantities) {
+      EXPECT_GT(q.min, -600.0) << grade << " " << q.name;
+      EXPECT_LT(q.max, 600.0) << grade << " " << q.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sonavi::tools

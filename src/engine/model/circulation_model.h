@@ -424,7 +424,11 @@ class CirculationModel {
  private:
   void SetDefaultParameters();
   void ClearStateArrays();
-  void IterateCerebralNetwork();
+  // One iteration of the Circle of Willis; 0 when it converged, else how far
+  // (mmHg) its furthest node moved through it.
+  float IterateCerebralNetwork();
+  // Opens the settling window after a change of a lesion's geometry.
+  void NoteGeometryChanged();
   float TerritoryConductance(int i) const;
   struct TerritoryLanes;
   void GatherTerritories(TerritoryLanes& lanes, float icp) const;
@@ -440,6 +444,14 @@ class CirculationModel {
   // AVM shunt was computed from at the last pass (mmHg); a change of sign
   // marks a shunt that swings instead of settling.
   float avmResidual_[2] = {0.0f, 0.0f};
+
+  // Integration steps left in which an unconverged Circle of Willis is
+  // iterated again. A lesion set at once (a new resistance and velocity
+  // factor) moves the nodes behind it by tens of mmHg, and the damped nodes
+  // cover about 8 mmHg per iteration: without more iterations the first
+  // steps read the old flow through the new narrowing, velocities of
+  // thousands of cm/s for 10..300 ms.
+  int settleSteps_ = 0;
 
   SharedRandom* random_;
   ModelHost* host_ = nullptr;

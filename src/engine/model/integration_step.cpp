@@ -1,6 +1,18 @@
 // One model call: the per-call work, two explicit integration steps of the
 // whole network, and the segment rules they share.
 //
+// At most this many further iterations of the Circle of Willis in one
+// integration step while a changed lesion settles: each covers about 8 mmHg
+// of a node's move, a full occlusion behind a normal pressure about 100.
+constexpr int kSettleRuns = 15;
+// cm/s: 100 sqrt(350 / 4), the Bernoulli velocity of the highest pressure.
+constexpr float kJetLimit = 935.4f;
+// A node that moved this far (mmHg) through an unconverged iteration is on
+// its way to a new value; one that alternates around it moves less, and
+// iterating it again would only drive the communicating arteries' flows,
+// which relax a little at every pass.
+constexpr float kTravelling = 4.0f;
+
 // [SECTION] Segment rules
 // [SECTION] Vertebral split
 // [SECTION] The call and the integration step
@@ -125,8 +137,10 @@ inline bool SolveVertebralSplit(const Constants& c, float demand, float& ql, flo
     const float ur = c.b * qr;
     const float lossL = std::copysign(MaxF(4.0f * ul * ul - 0.5f, 0.0f), ul);
     const float lossR = std::copysign(MaxF(4.0f * ur * ur - 0.5f, 0.0f), ur);
-    il = MaxF(c.p8 - lossL - c.rl * ul, 0.0f);
-    ir = MaxF(c.p9 - lossR - c.rr * ur, 0.0f);
+    // At most 350 mmHg as every node: a reversed flow's loss adds to the
+    // subclavian pressure (vertebral steal: up to 450 mmHg).
+    il = std::min(MaxF(c.p8 - lossL - c.rl * ul, 0.0f), 350.0f);
+    ir = std::min(MaxF(c.p9 - lossR - c.rr * ur, 0.0f), 350.0f);
   };
   if (c.leftOccluded || c.rightOccluded) {
     // One route only: it carries the whole demand, and both ends read the
@@ -303,6 +317,17 @@ int CirculationModel::AdvanceModel(std::int32_t* sampleBuffer, int sampleRequest
   resistance[seg::kPcoaR] += 0.2f * (pathology.pcoaResistanceTarget[1] - resistance[seg::kPcoaR]);
   resistance[seg::kA1L] += 0.2f * (pathology.a1ResistanceTarget[0] - resistance[seg::kA1L]);
   resistance[seg::kA1R] += 0.2f * (pathology.a1ResistanceTarget[1] - resistance[seg::kA1R]);
+  // An A1 spasm narrows the segment as its resistance approaches 0.7 / a^2
+  // (a the remaining area fraction): the velocity and loss factors, 1 / a,
+  // follow the same narrowing. Set at once they multiplied the flow of the
+  // open segment by up to 25 (-3,100 cm/s for the first 100 ms of an 80 %
+  // spasm).
+  for (int side = 0; side < 2; ++side) {
+    const int i = seg::kA1L + side;
+    const float a = std::sqrt(0.7f / resistance[i]);
+    velocityFactor[i] = velocity_base::kA1 / a;
+    lossFactor[i] = velocity_base::kA1Loss / a;
+  }
 
   // 2. The call counter is the simulated clock; the interventions panel is
   // read every eighth call.
@@ -445,7 +470,7 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   pressure[i] = t.p[0][0];
 }
 
-[[gnu::flatten]] void CirculationModel::IterateCerebralNetwork() {
+[[gnu::flatten]] float CirculationModel::IterateCerebralNetwork() {
   const int acoaType = pathology.acoaType;
   const float icp = cerebral.icp;
   const float vs = velocityScale;
@@ -498,6 +523,7 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   Lanes junctionP = {pressure[seg::kA1L], pressure[seg::kA1R], pressure[seg::kBasilar],
                      pressure[seg::kBasilar]};
   Lanes junctionStep = Splat(1.0f);
+  const Lanes icaStart = icaP, junctionStart = junctionP;
   Lanes junctionQ = {flow[seg::kA1L], flow[seg::kA1R], flow[seg::kBasilar], flow[seg::kBasilar]};
   Lanes p21 = Splat(pressure[seg::kConfluence]);
 
@@ -555,8 +581,13 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
     const Lanes v = junctionS * junctionQ;
     const Lanes b = v / Splat(100.0f);
     const Lanes loss = MaxLanes(v / Splat(25.0f) * b - Splat(1.0f), kZero);
-    const Lanes junction = MaxLanes(junctionPin - CopySignLanes(loss, b) - junctionR * b, kZero);
+    // Within 0..350 as every other node: the loss of a reversed flow raises
+    // the node above its inflow pressure (an A1 spasm behind an absent
+    // ACoA segment reached 359 mmHg), and a damped move may pass the bound.
+    const Lanes junction =
+        MinLanes(MaxLanes(junctionPin - CopySignLanes(loss, b) - junctionR * b, kZero), Splat(350.0f));
     moved |= DampLanes(junctionP, junction, junctionStep, junctionOn, halve);
+    junctionP = MinLanes(junctionP, Splat(350.0f));
     // pa, pb in lanes 2 and 3.
     Lanes anterior;
     if (acoaType == 4) {
@@ -723,6 +754,11 @@ void CirculationModel::UpdateTerritory(int i, float pin, float pext, float qextr
   velocity[seg::kPcoaL] = velocityFactor[seg::kPcoaL] * flow[seg::kPcoaL];
   velocity[seg::kPcoaR] = velocityFactor[seg::kPcoaR] * flow[seg::kPcoaR];
   velocity[seg::kBasilar] = velocityFactor[seg::kBasilar] * flow[seg::kBasilar] * vs;
+  if (!unconverged) return 0.0f;
+  float travel = 0.0f;
+  for (int l = 0; l < 2; ++l) travel = std::max(travel, std::fabs(icaP[l] - icaStart[l]));
+  for (int l = 0; l < 3; ++l) travel = std::max(travel, std::fabs(junctionP[l] - junctionStart[l]));
+  return travel;
 }
 
 void CirculationModel::WriteOutputRecord(ModelSample& out) {
@@ -745,8 +781,15 @@ void CirculationModel::IntegrationStep(int step) {
   const float cl = (pressure[seg::kOphtL] - pressure[seg::kEcaL]) * heart.collateralConductance[0];
   const float cr = (pressure[seg::kOphtR] - pressure[seg::kEcaR]) * heart.collateralConductance[1];
 
-  // 3. The Circle of Willis and its territories.
-  IterateCerebralNetwork();
+  // 3. The Circle of Willis and its territories. Shortly after a lesion
+  // changed, an iteration that ends with a node still travelling is run
+  // again (each run starts its node steps afresh) until it arrives, so
+  // the flows through the new geometry are those it gives.
+  float travel = IterateCerebralNetwork();
+  if (settleSteps_ > 0) {
+    --settleSteps_;
+    for (int run = 0; run < kSettleRuns && travel > kTravelling; ++run) travel = IterateCerebralNetwork();
+  }
 
   // 4..6. Neck vessels.
   UpdateCompliantSegment(seg::kEcaL, pressure[seg::kCcaL], pvo, -cl);
@@ -794,6 +837,14 @@ void CirculationModel::IntegrationStep(int step) {
 
   // 13. Intracranial volume and ICP.
   IntracranialStep();
+
+  // No blood moves faster than the whole arterial pressure can drive it:
+  // by the Bernoulli rule p = 4 v^2 (mmHg, m/s), 350 mmHg gives 9.35 m/s.
+  // The rule's explicit loss terms can, for a few steps after a lesion or a
+  // pressure changed, pair a new narrowing with a flow it cannot carry
+  // (reversed flow through a fresh A1 spasm behind an absent ACoA: -1,550
+  // cm/s); the next step reads these velocities back into its losses.
+  for (float& v : velocity) v = std::clamp(v, -kJetLimit, kJetLimit);
 
   // 14..16. Output record, beat extremes, perfusion sums.
   ModelSample& out = step == 0 ? sample : secondSample;

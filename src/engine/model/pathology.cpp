@@ -49,6 +49,13 @@ void ApplyAcaSpasm(CirculationModel& m, int side, int g) {
 
 // [SECTION] Stenoses and vasospasm
 
+// For the display, and for the next 0.5 s (100 integration steps) the
+// network iterates until the nodes behind the lesion have settled.
+void CirculationModel::NoteGeometryChanged() {
+  pathology.changed = true;
+  settleSteps_ = 100;
+}
+
 void CirculationModel::SetIcaStenosis(int side, int grade) {
   if (!IsSide(side)) return;
   int g = std::clamp(grade, 0, 100);
@@ -68,7 +75,7 @@ void CirculationModel::SetIcaStenosis(int side, int grade) {
   int& rate = pathology.emboliRate;
   if (rate == 0 && g >= 1 && g <= 99) rate = 1;
   if (pathology.icaGrade[0] == 0 && pathology.icaGrade[1] == 0 && rate < 4) rate = 0;
-  pathology.changed = true;
+  NoteGeometryChanged();
 }
 
 void CirculationModel::SetSiphonStenosis(int side, int grade) {
@@ -78,7 +85,7 @@ void CirculationModel::SetSiphonStenosis(int side, int grade) {
   const float a = Square(static_cast<float>(100 - g) / 100.1f);
   velocityFactor[seg::kSiphonL + side] = g >= 96 ? 11.0f : 11.0f / a;
   resistance[seg::kSiphonL + side] = g >= 96 ? 50000.0f : 1.5f / a;
-  pathology.changed = true;
+  NoteGeometryChanged();
 }
 
 void CirculationModel::SetCcaStenosis(int side, int grade) {
@@ -103,7 +110,7 @@ void CirculationModel::SetCcaStenosis(int side, int grade) {
     resistance[seg::kCcaL + side] = r;
     inertiaGain[seg::kCcaL + side] = gain;
   }
-  pathology.changed = true;
+  NoteGeometryChanged();
 }
 
 void CirculationModel::SetCcaCompression(int side, bool on) {
@@ -141,7 +148,7 @@ void CirculationModel::SetSubclavianStenosis(int side, int grade) {
     resistance[i] = 0.4f / (r * r) + 0.13f - 0.4f;
     velocityFactor[i] = 5.0f / (r * r);
   }
-  pathology.changed = true;
+  NoteGeometryChanged();
 }
 
 void CirculationModel::SetVertebralDisease(int side, int type) {
@@ -181,7 +188,7 @@ void CirculationModel::SetVertebralDisease(int side, int type) {
   resistance[seg::kVaL + side] = r;
   velocityFactor[seg::kVaL + side] = s * velocity_base::kVertebral;
   lossFactor[seg::kVaL + side] = s * velocity_base::kVertebralLoss;
-  pathology.changed = true;
+  NoteGeometryChanged();
 }
 
 void CirculationModel::SetBasilarStenosis(int grade) {
@@ -191,7 +198,7 @@ void CirculationModel::SetBasilarStenosis(int grade) {
   velocityFactor[seg::kBasilar] = g >= 96 ? velocity_base::kBasilar : velocity_base::kBasilar / a;
   lossFactor[seg::kBasilar] = g >= 96 ? velocity_base::kBasilarLoss : velocity_base::kBasilarLoss / a;
   resistance[seg::kBasilar] = g >= 96 ? 50000.0f : 0.5f / a;
-  pathology.changed = true;
+  NoteGeometryChanged();
 }
 
 void CirculationModel::SetMcaDisease(int side, int value) {
@@ -217,13 +224,13 @@ void CirculationModel::SetMcaDisease(int side, int value) {
   lossFactor[seg::kMcaL + side] = 20.0f / a;  // the territory's loss follows it
   velocityFactor[seg::kMca3L + side] = spasm ? 20.0f / a : 20.0f;
   resistance[seg::kMcaL + side] = 0.4f * c / (a * a);
-  pathology.changed = true;
+  NoteGeometryChanged();
 }
 
 void CirculationModel::SetAcaSpasm(int side, int grade) {
   if (!IsSide(side)) return;
   ApplyAcaSpasm(*this, side, grade);
-  pathology.changed = true;
+  NoteGeometryChanged();
 }
 
 // [SECTION] Communicating arteries and AVMs
@@ -261,7 +268,7 @@ void CirculationModel::SetAvm(int side, int size) {
   pathology.avmSize[side] = size;
   pathology.avmActive[side] = size > 0;
   pathology.avmShunt[side] = kShunt[size];
-  pathology.changed = true;
+  NoteGeometryChanged();
 }
 
 // [SECTION] CSF, PVI and head trauma
