@@ -178,24 +178,14 @@ bool WriteSpectrogramBmp(const std::string& path, const SpectralDisplay& display
 
 bool WriteDopplerWav(const std::string& path, const std::vector<std::int16_t>& interleavedStereo,
                      int sampleRate, std::string& error) {
+  // Checked first, so that a bad rate leaves no file behind.
   if (sampleRate <= 0) {
     error = "cannot write '" + path + "': the sample rate must be positive";
     return false;
   }
-  const std::size_t values = interleavedStereo.size() / kChannels * kChannels;
-  // RIFF sizes are 32-bit.
-  if (values > (0xFFFFFFFFu - kHeaderBytes) / kBytesPerValue) {
-    error = "cannot write '" + path + "': too much sound for one WAV file";
-    return false;
-  }
-  const auto dataBytes = static_cast<std::uint32_t>(values * kBytesPerValue);
-  const auto rate = static_cast<std::uint32_t>(sampleRate);
-
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(kHeaderBytes + dataBytes);
-  PutWavHeader(bytes, dataBytes, rate);
-  for (std::size_t i = 0; i < values; ++i) PutU16(bytes, static_cast<std::uint16_t>(interleavedStereo[i]));
-  return WriteBytes(path, bytes, error);
+  WavStream stream;
+  return stream.Open(path, error) && stream.Append(interleavedStereo, error) &&
+         stream.Finish(sampleRate, error);
 }
 
 bool WavStream::Open(const std::string& path, std::string& error) {
