@@ -36,6 +36,7 @@ class FakeSoundDeviceFactory : public SoundDeviceFactory {
   int devicesCreated = 0;
   int devicesReleased = 0;
   int deviceAttempts = 0;
+  int buffersCreated = 0;
   int writesIntoLostBuffers = 0;
   ManualSoundBuffer* buffer = nullptr;  // the last buffer handed out, owned by the audio feed
 
@@ -56,6 +57,7 @@ class FakeSoundDeviceFactory : public SoundDeviceFactory {
     created->Write(0, junk.data(), static_cast<int>(junk.size()));
     created->SetPlayPosition(400);
     buffer = created.get();
+    ++buffersCreated;
     return created;
   }
   void ReleaseDevice() override { ++devicesReleased; }
@@ -421,8 +423,7 @@ TEST_P(DopplerAudioReopen, ResumesAtTheRatePlayStateAndGainOfTheLoss) {
   if (!c.playing) audio->StopPlayback();
   AppendSubStep();
   audio->FeedDopplerAudio(*ring);
-  ManualSoundBuffer* lostBuffer = &Buffer();
-  lostBuffer->LoseDevice();
+  Buffer().LoseDevice();
   factory.deviceError = SoundDeviceError::kNoDriver;
 
   AppendSubStep();
@@ -444,7 +445,8 @@ TEST_P(DopplerAudioReopen, ResumesAtTheRatePlayStateAndGainOfTheLoss) {
   ASSERT_TRUE(audio->AudioReady());
   EXPECT_EQ(feedsToReopen, DopplerAudio::kReopenIntervalFeeds);
   EXPECT_FALSE(audio->DeviceLost());
-  ASSERT_NE(factory.buffer, lostBuffer);
+  // A new buffer (the lost one is gone; its address may be reused).
+  ASSERT_EQ(factory.buffersCreated, 2);
   EXPECT_EQ(factory.writesIntoLostBuffers, 0);
 
   EXPECT_EQ(Buffer().Frequency(), c.prf);
