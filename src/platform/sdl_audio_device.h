@@ -41,6 +41,10 @@ class SdlAudioDevice {
   int OutputRate() const { return mixer->OutputRate(); }
   SampleFormat Format() const { return format; }
 
+  // True once SDL has given the device up (removed, or its server gone):
+  // a lost device stays stopped and is replaced by opening a new one.
+  bool Lost() const { return id == 0 || SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED; }
+
   // The loop has one owner at a time (user-interface thread).
   bool ClaimLoop();
   void ReleaseLoop() { loopClaimed = false; }

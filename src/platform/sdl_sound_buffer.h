@@ -28,6 +28,7 @@ class SdlSoundBuffer : public doppler::SoundBuffer {
   void SetPlayPosition(int bytes) override { device->Mixer().SetLoopPosition(bytes); }
   int PlayPosition() const override { return device->Mixer().LoopPosition(); }
   void SetFrequency(int framesPerSecond) override { device->Mixer().SetLoopFrequency(framesPerSecond); }
+  bool DeviceLost() const override { return device->Lost(); }
 
  private:
   std::shared_ptr<SdlAudioDevice> device;

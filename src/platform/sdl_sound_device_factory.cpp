@@ -13,6 +13,9 @@ constexpr int kSdlErrorNumber = -1;
 }  // namespace
 
 doppler::SoundDeviceError SdlSoundDeviceFactory::CreateDevice() {
+  // A lost device stays stopped for good: drop this share of it (a holder
+  // of another share closes it when done) and open a new one.
+  if (device && device->Lost()) device.reset();
   if (device) return doppler::SoundDeviceError::kNone;
   doppler::SoundDeviceError error = doppler::SoundDeviceError::kNone;
   device = SdlAudioDevice::Open(options, error);

@@ -58,23 +58,23 @@ AudioOpenError MakeError(std::string_view text) {
 
 }  // namespace
 
-std::optional<AudioOpenError> DopplerAudio::OpenDopplerAudio(SoundDeviceFactory& factory) {
+std::optional<AudioOpenError> DopplerAudio::OpenDopplerAudio(SoundDeviceFactory& soundFactory) {
   if (buffer) return MakeError(kAudioAlreadyAllocatedText);
 
   writePositionBytes = 0;
   playbackRate = kDefaultRate;
-  const SoundDeviceError deviceError = factory.CreateDevice();
+  const SoundDeviceError deviceError = soundFactory.CreateDevice();
   if (deviceError != SoundDeviceError::kNone) return MakeError(DeviceErrorText(deviceError));
 
-  if (!factory.SetNormalCooperation()) {
-    factory.ReleaseDevice();
+  if (!soundFactory.SetNormalCooperation()) {
+    soundFactory.ReleaseDevice();
     return MakeError(kAudioCooperationFailedText);
   }
 
   SoundBufferFailure failure;
-  std::unique_ptr<SoundBuffer> created = factory.CreateBuffer(failure);
+  std::unique_ptr<SoundBuffer> created = soundFactory.CreateBuffer(failure);
   if (!created) {
-    factory.ReleaseDevice();
+    soundFactory.ReleaseDevice();
     std::string text(kAudioBufferFailureText);
     text += ' ';
     text += std::to_string(failure.number);
@@ -96,10 +96,48 @@ std::optional<AudioOpenError> DopplerAudio::OpenDopplerAudio(SoundDeviceFactory&
     buffer->Write(offset, feedValues.data(), kMaxFeedValues);
   }
   writePositionBytes = kStartWriteBytes;
+  factory = &soundFactory;
+  lost = false;
   return std::nullopt;
 }
 
+bool DopplerAudio::HandleLostDevice() {
+  if (buffer && buffer->DeviceLost()) {
+    // No message: the run goes on paced by the timer alone, and a box on
+    // every loss of a flaky device would stop the simulation each time.
+    buffer.reset();
+    if (factory != nullptr) factory->ReleaseDevice();
+    lost = true;
+    feedsSinceLoss = 0;
+    extraStepRequest = false;
+    return true;
+  }
+  if (!lost) return false;
+  if (++feedsSinceLoss >= kReopenIntervalFeeds) {
+    feedsSinceLoss = 0;
+    TryReopen();
+  }
+  return !buffer;
+}
+
+void DopplerAudio::TryReopen() {
+  if (factory == nullptr) return;
+  const int rate = playbackRate;
+  const bool play = playRequested;
+  // A failed attempt says nothing: the device is still away.
+  const bool failed = OpenDopplerAudio(*factory).has_value();
+  playbackRate = rate;
+  if (failed) return;
+  buffer->SetFrequency(playbackRate);
+  if (play) StartPlayback();
+}
+
 void DopplerAudio::FeedDopplerAudio(const SampleRing& ring) {
+  if (HandleLostDevice()) {
+    // Nothing is kept for a later device: it starts at the newest values.
+    readPosition = ring.writeIndex;
+    return;
+  }
   if (!buffer) return;
 
   const int w = ring.writeIndex;
@@ -126,6 +164,8 @@ void DopplerAudio::FeedDopplerAudio(const SampleRing& ring) {
 }
 
 void DopplerAudio::CloseDopplerAudio() {
+  lost = false;  // closed on purpose: no reopening
+  factory = nullptr;
   if (!buffer) return;
   buffer->Stop();
   buffer.reset();
@@ -134,12 +174,14 @@ void DopplerAudio::CloseDopplerAudio() {
 void DopplerAudio::StartPlayback() {
   if (!buffer) return;
   buffer->Play();
+  playRequested = true;
   audioPlaying = true;
 }
 
 void DopplerAudio::StopPlayback() {
   if (!buffer) return;
   buffer->Stop();
+  playRequested = false;
 }
 
 void DopplerAudio::ApplyAudioControl(const AudioControlInputs& inputs) {

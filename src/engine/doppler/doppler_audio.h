@@ -74,7 +74,8 @@ class SoundDeviceFactory {
   // 131072 bytes of 16-bit stereo, looping; null on failure, with failure set.
   // The buffer keeps whatever of the device it needs until it is destroyed.
   virtual std::unique_ptr<SoundBuffer> CreateBuffer(SoundBufferFailure& failure) = 0;
-  // Called only after a failed cooperation or buffer step.
+  // Called only after a failed cooperation or buffer step, and after the
+  // buffer of a lost device was destroyed (the next CreateDevice opens anew).
   virtual void ReleaseDevice() = 0;
 };
 
@@ -103,12 +104,20 @@ class DopplerAudio {
   static constexpr int kMinLagBytes = 4000;
   static constexpr int kMaxLagBytes = 60000;
   static constexpr int kToneValues = SoundBuffer::kBytes / 2;
+  // Feeds (one per main step that made samples) between two attempts to
+  // reopen a lost device: about two seconds of a run paced by the 80 ms
+  // timer, so a device that stays away costs an attempt now and then, never
+  // a busy retry.
+  static constexpr int kReopenIntervalFeeds = 30;
 
   // Creates device and buffer; on failure audio stays unavailable and the
   // returned message is for the caller to show.
-  std::optional<AudioOpenError> OpenDopplerAudio(SoundDeviceFactory& factory);
+  std::optional<AudioOpenError> OpenDopplerAudio(SoundDeviceFactory& soundFactory);
   // Sends what the ring gained since the last feed (at most the newest 4096
   // values) to the buffer and raises or clears the extra-step request.
+  // A buffer whose device is lost is closed here, and audio is unavailable
+  // (the caller paces itself) until a reopen through the factory of the last
+  // opening succeeds; playback then resumes at the last rate and play state.
   void FeedDopplerAudio(const SampleRing& ring);
   // Releases buffer and device; audio is unavailable afterwards.
   void CloseDopplerAudio();
@@ -127,6 +136,8 @@ class DopplerAudio {
   void SetMuted(bool on) { muted = on; }
 
   bool AudioReady() const { return buffer != nullptr; }
+  // The device was lost and has not been reopened yet.
+  bool DeviceLost() const { return lost; }
   bool AudioPlaying() const { return audioPlaying; }
   bool ExtraStepRequested() const { return extraStepRequest; }
   void ClearExtraStepRequest() { extraStepRequest = false; }
@@ -141,7 +152,15 @@ class DopplerAudio {
   int LastPlayPosition() const { return lastPlayPosition; }
 
  private:
+  // Closes a buffer whose device is gone; true while the device is away.
+  bool HandleLostDevice();
+  void TryReopen();
+
   std::unique_ptr<SoundBuffer> buffer;
+  SoundDeviceFactory* factory = nullptr;  // of the last successful opening
+  bool lost = false;
+  bool playRequested = false;  // the loop should play: restored on a reopen
+  int feedsSinceLoss = 0;
   int readPosition = 0;        // ring index of the next value to play
   int writePositionBytes = 0;  // buffer offset of the next feed
   int playbackRate = kDefaultRate;

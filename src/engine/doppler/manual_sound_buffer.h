@@ -24,11 +24,15 @@ class ManualSoundBuffer : public SoundBuffer {
   void SetPlayPosition(int bytes) override;
   int PlayPosition() const override { return positionFrames * kBytesPerFrame; }
   void SetFrequency(int framesPerSecond) override { frequency = framesPerSecond; }
+  bool DeviceLost() const override { return deviceLost; }
 
   // Lets frames of device time pass: while playing the position advances,
   // wrapping at the end of the loop; while stopped it stays.
   void AdvanceFrames(int frames);
   int Frequency() const { return frequency; }
+  // Simulates the device going away: from then on it reports itself lost.
+  void LoseDevice() { deviceLost = true; }
+
   // The 16-bit value at a value index (offset in bytes / 2), 0..65535.
   std::int16_t ValueAt(int valueIndex) const {
     return values[static_cast<unsigned>(valueIndex) & (kBytes / 2 - 1)];
@@ -46,21 +50,31 @@ class ManualSoundBuffer : public SoundBuffer {
   int frequency = 8192;  // frames per second; the nominal rate of a new buffer
   bool playing = false;
   bool recording = false;
+  bool deviceLost = false;
   std::vector<std::int16_t> recorded;
 };
 
-// A sound system that always opens and hands out one ManualSoundBuffer,
-// which stays reachable through buffer() while the audio output holds it.
+// A sound system that hands out one ManualSoundBuffer at a time, which stays
+// reachable through buffer() while the audio output holds it. It opens
+// unless made unavailable, which simulates a device that is gone.
 class ManualSoundDeviceFactory : public SoundDeviceFactory {
  public:
-  SoundDeviceError CreateDevice() override { return SoundDeviceError::kNone; }
+  SoundDeviceError CreateDevice() override {
+    ++openAttempts_;
+    return available_ ? SoundDeviceError::kNone : SoundDeviceError::kNoDriver;
+  }
   bool SetNormalCooperation() override { return true; }
   std::unique_ptr<SoundBuffer> CreateBuffer(SoundBufferFailure& failure) override;
-  void ReleaseDevice() override {}
+  // Called once a lost buffer is destroyed: buffer() is null until the next.
+  void ReleaseDevice() override { buffer_ = nullptr; }
   ManualSoundBuffer* buffer() const { return buffer_; }
+  void SetAvailable(bool on) { available_ = on; }
+  int OpenAttempts() const { return openAttempts_; }
 
  private:
   ManualSoundBuffer* buffer_ = nullptr;
+  bool available_ = true;
+  int openAttempts_ = 0;
 };
 
 }  // namespace sonavi::doppler

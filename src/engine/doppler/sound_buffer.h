@@ -32,6 +32,10 @@ class SoundBuffer {
   virtual int PlayPosition() const = 0;
   // Frames per second; the callers keep it within 2000..20000.
   virtual void SetFrequency(int framesPerSecond) = 0;
+  // True once the device behind the buffer is gone (unplugged, or the sound
+  // server went away); the buffer then plays nothing again and is to be
+  // replaced by a new one.
+  virtual bool DeviceLost() const { return false; }
 };
 
 }  // namespace sonavi::doppler

@@ -14,6 +14,19 @@
 namespace sonavi::doppler {
 namespace {
 
+// A manual-clock buffer that counts the writes it takes after its device is lost.
+class WatchedBuffer : public ManualSoundBuffer {
+ public:
+  explicit WatchedBuffer(int& lostWrites) : writesWhileLost(lostWrites) {}
+  void Write(int offsetBytes, const std::int16_t* data, int count) override {
+    if (DeviceLost()) ++writesWhileLost;
+    ManualSoundBuffer::Write(offsetBytes, data, count);
+  }
+
+ private:
+  int& writesWhileLost;
+};
+
 // Hands out manual-clock buffers, or fails at the step it is told to.
 class FakeSoundDeviceFactory : public SoundDeviceFactory {
  public:
@@ -22,9 +35,13 @@ class FakeSoundDeviceFactory : public SoundDeviceFactory {
   SoundBufferFailure bufferFailure;  // fails when kind is not kNone
   int devicesCreated = 0;
   int devicesReleased = 0;
+  int deviceAttempts = 0;
+  int buffersCreated = 0;
+  int writesIntoLostBuffers = 0;
   ManualSoundBuffer* buffer = nullptr;  // the last buffer handed out, owned by the audio feed
 
   SoundDeviceError CreateDevice() override {
+    ++deviceAttempts;
     if (deviceError == SoundDeviceError::kNone) ++devicesCreated;
     return deviceError;
   }
@@ -34,12 +51,13 @@ class FakeSoundDeviceFactory : public SoundDeviceFactory {
       failure = bufferFailure;
       return nullptr;
     }
-    auto created = std::make_unique<ManualSoundBuffer>();
+    auto created = std::make_unique<WatchedBuffer>(writesIntoLostBuffers);
     // A new buffer holds whatever was in memory before.
     std::vector<std::int16_t> junk(SoundBuffer::kBytes / 2, 1234);
     created->Write(0, junk.data(), static_cast<int>(junk.size()));
     created->SetPlayPosition(400);
     buffer = created.get();
+    ++buffersCreated;
     return created;
   }
   void ReleaseDevice() override { ++devicesReleased; }
@@ -358,6 +376,108 @@ TEST_F(DopplerAudioTest, TheSoundClockPacesTheStepsAndThePlayedStreamHasNoGaps) 
   for (std::size_t i = first + 1; i < played.size(); ++i) {
     ASSERT_EQ(played[i], static_cast<std::int16_t>(played[i - 1] + 1)) << "value " << i;
   }
+}
+
+// --- Losing the device --------------------------------------------------------
+
+// Loses the device of the open buffer; the feed after it finds out.
+TEST_F(DopplerAudioTest, ALostDeviceIsClosedAndRetriedAtABoundedRateWithoutWrites) {
+  audio->StartPlayback();
+  AppendSubStep();
+  audio->FeedDopplerAudio(*ring);
+  Buffer().LoseDevice();
+  factory.deviceError = SoundDeviceError::kNoDriver;  // the device stays away
+  const int attemptsBefore = factory.deviceAttempts;
+
+  const int feeds = 10 * DopplerAudio::kReopenIntervalFeeds;
+  for (int i = 0; i < feeds; ++i) {
+    AppendSubStep();
+    audio->FeedDopplerAudio(*ring);
+    ASSERT_FALSE(audio->AudioReady()) << "feed " << i;
+    ASSERT_TRUE(audio->DeviceLost());
+    ASSERT_FALSE(audio->ExtraStepRequested());  // the caller paces itself
+  }
+  EXPECT_EQ(factory.writesIntoLostBuffers, 0);
+  EXPECT_EQ(factory.devicesReleased, 1);
+  // The feed that found the loss does not retry; one attempt per interval after it.
+  EXPECT_EQ(factory.deviceAttempts - attemptsBefore, 9);
+  // Without a buffer the rest of the audio interface is a no-op.
+  audio->ApplyAudioControl({});
+  audio->WriteTone(8000, 440);
+  EXPECT_EQ(audio->PlayPosition(), 0);
+}
+
+struct ReopenCase {
+  bool playing;  // the loop played when the device went away
+  bool muted;
+  int prf;
+  int volumePosition;
+};
+
+class DopplerAudioReopen : public DopplerAudioTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(DopplerAudioReopen, ResumesAtTheRatePlayStateAndGainOfTheLoss) {
+  const ReopenCase c = GetParam();
+  audio->ApplyAudioControl({c.volumePosition, c.prf, false, false, false});
+  audio->SetMuted(c.muted);
+  if (!c.playing) audio->StopPlayback();
+  AppendSubStep();
+  audio->FeedDopplerAudio(*ring);
+  Buffer().LoseDevice();
+  factory.deviceError = SoundDeviceError::kNoDriver;
+
+  AppendSubStep();
+  audio->FeedDopplerAudio(*ring);  // finds the loss
+  ASSERT_FALSE(audio->AudioReady());
+  for (int i = 0; i < DopplerAudio::kReopenIntervalFeeds; ++i) {
+    AppendSubStep();
+    audio->FeedDopplerAudio(*ring);
+  }
+  ASSERT_EQ(factory.deviceAttempts, 2);
+  ASSERT_FALSE(audio->AudioReady());              // the first attempt failed
+  factory.deviceError = SoundDeviceError::kNone;  // the device is back
+  int feedsToReopen = 0;
+  while (!audio->AudioReady() && feedsToReopen <= DopplerAudio::kReopenIntervalFeeds) {
+    AppendSubStep();
+    audio->FeedDopplerAudio(*ring);
+    ++feedsToReopen;
+  }
+  ASSERT_TRUE(audio->AudioReady());
+  EXPECT_EQ(feedsToReopen, DopplerAudio::kReopenIntervalFeeds);
+  EXPECT_FALSE(audio->DeviceLost());
+  // A new buffer (the lost one is gone; its address may be reused).
+  ASSERT_EQ(factory.buffersCreated, 2);
+  EXPECT_EQ(factory.writesIntoLostBuffers, 0);
+
+  EXPECT_EQ(Buffer().Frequency(), c.prf);
+  EXPECT_EQ(audio->PlaybackRate(), c.prf);
+  EXPECT_EQ(Buffer().IsPlaying(), c.playing);
+  // The reopening feed sent the newest sub-step from 2048, at the gain of the loss.
+  const int g = c.muted ? 0 : c.volumePosition * c.volumePosition / 20;
+  ASSERT_EQ(audio->WritePositionBytes(), DopplerAudio::kStartWriteBytes + 2 * kColumnStep);
+  EXPECT_EQ(BufferValueAtByte(DopplerAudio::kStartWriteBytes + 2 * (kColumnStep - 1)),
+            static_cast<std::int16_t>(static_cast<std::int16_t>(counter - 2) * g));
+  // A control with unchanged inputs changes nothing of what was restored.
+  audio->ApplyAudioControl({c.volumePosition, c.prf, false, false, false});
+  EXPECT_EQ(Buffer().Frequency(), c.prf);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, DopplerAudioReopen,
+                         ::testing::Values(ReopenCase{true, false, 5000, 80},
+                                           ReopenCase{true, true, 12000, 30},
+                                           ReopenCase{false, false, 2000, 100}));
+
+TEST_F(DopplerAudioTest, ClosingOnPurposeAfterALossStopsTheRetries) {
+  Buffer().LoseDevice();
+  AppendSubStep();
+  audio->FeedDopplerAudio(*ring);
+  ASSERT_TRUE(audio->DeviceLost());
+  audio->CloseDopplerAudio();
+  const int attempts = factory.deviceAttempts;
+  for (int i = 0; i < 3 * DopplerAudio::kReopenIntervalFeeds; ++i) audio->FeedDopplerAudio(*ring);
+  EXPECT_EQ(factory.deviceAttempts, attempts);
+  EXPECT_FALSE(audio->AudioReady());
+  EXPECT_FALSE(audio->DeviceLost());
 }
 
 // --- Audio control ---------------------------------------------------------------
