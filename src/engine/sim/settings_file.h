@@ -150,10 +150,6 @@ class SettingsFile : public SettingsStore {
   mutable bool reported_ = false;
 };
 
-// The program folder (base/program_folder.h), by the name the settings'
-// readers have always used.
-using base::ProgramFolder;
-
 // ProgramFolder() + "Sonavi.ini".
 std::filesystem::path SettingsFilePath();
 

@@ -1,4 +1,5 @@
 #include "app/main_frame.h"
+#include "base/program_folder.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,7 +43,7 @@ constexpr int kTimerBarGap = 12;  // between the last menu title and the timer b
 }  // namespace
 
 std::filesystem::path IconFolder() {
-  return std::filesystem::path(sim::ProgramFolder()) / "icons";
+  return std::filesystem::path(base::ProgramFolder()) / "icons";
 }
 
 CMainFrame::CMainFrame(sim::CSimContext& context, SharedGraphics& graphics, MessageBoxes& boxes,

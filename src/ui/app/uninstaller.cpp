@@ -1,4 +1,5 @@
 #include "app/uninstaller.h"
+#include "base/program_folder.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@ void RunUninstaller(MessageBoxes& boxes, QWidget* parent) {
   if (boxes.AskYesNoCancel(parent, ToQString(kUninstallCaption), ToQString(kUninstallQuestion)) !=
       Answer::kYes)
     return;
-  const QString folder = QString::fromStdString(sim::ProgramFolder());
+  const QString folder = QString::fromStdString(base::ProgramFolder());
   const QString text =
       QStringLiteral(
           "Sonavi does not remove itself, and nothing has been deleted.\n\n"

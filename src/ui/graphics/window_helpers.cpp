@@ -1,4 +1,5 @@
 #include "graphics/window_helpers.h"
+#include "base/program_folder.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -16,7 +17,7 @@ void ShowWithoutActivating(QWidget& window) {
 QIcon WindowIcon(std::string_view stem) {
   QIcon icon;
   for (const char* size : {"_32.png", "_64.png"}) {
-    const QString file = ToQString(sim::ProgramFolder()) + ToQString(stem) + QString::fromLatin1(size);
+    const QString file = ToQString(base::ProgramFolder()) + ToQString(stem) + QString::fromLatin1(size);
     if (const QPixmap pixmap(file); !pixmap.isNull()) icon.addPixmap(pixmap);
   }
   return icon;

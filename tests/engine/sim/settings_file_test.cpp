@@ -490,7 +490,7 @@ TEST(SettingKeys, LimitedKeysClamp) {
 }
 
 TEST(ProgramFolder, IsTheFolderOfThisProgram) {
-  const std::string folder = ProgramFolder();
+  const std::string folder = base::ProgramFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '/');
   EXPECT_TRUE(fs::path(folder).is_absolute());
