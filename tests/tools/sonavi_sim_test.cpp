@@ -76,6 +76,9 @@ TEST_F(SonaviSim, BadArgumentsNameThemselvesAndExitWith2) {
       {{"--seconds", "nan"}, "--seconds"},
       {{"--window", "inf"}, "--window"},
       {{"--random-commands", "-1"}, "--random-commands"},
+      {{"--menu", "1"}, "--menu"},
+      {{"--menu", "1", "x"}, "'x'"},
+      {{"--menu", "1", "70000"}, "'70000'"},
       {{"--csv", "same.csv", "--envelope", "./same.csv"}, "same file"},
       {{"--audio", "x.wav", "--beats", "x.wav"}, "same file"},
   };
@@ -140,6 +143,22 @@ TEST_F(SonaviSim, CommandsRunAtTheirModelTimes) {
   ASSERT_TRUE(RunScenario(*ParseArguments(9, base, error), plain, error));
   ASSERT_TRUE(RunScenario(*ParseArguments(12, forced, error), withCommand, error));
   EXPECT_LT(withCommand.abp, plain.abp - 10.0);
+}
+
+TEST_F(SonaviSim, MenuCommandsActAsTheirItems) {
+  // "Frequent" emboli: with a stenosed ICA they are taken; without a source
+  // the status bar says why the next beat drops them; a number of no item
+  // has no effect.
+  const Result sourced =
+      Invoke({"--seconds", "2", "--trace", "v34", "--at", "0.5", "@_hem1{cadl80}", "--menu", "1", "32801"});
+  EXPECT_EQ(sourced.status, 0);
+  EXPECT_EQ(sourced.err, "");
+  const Result bare = Invoke({"--seconds", "2", "--trace", "v34", "--menu", "1", "32801", "--menu", "1.5", "7"});
+  EXPECT_EQ(bare.status, 0);
+  EXPECT_NE(bare.err.find("sonavi-sim: status bar: No emboli: they need a stenosed internal carotid artery"),
+            std::string::npos)
+      << bare.err;
+  EXPECT_NE(bare.err.find("the command at 1.5 s had no effect: menu command 7"), std::string::npos) << bare.err;
 }
 
 TEST_F(SonaviSim, ACommandWithoutEffectIsPointedOut) {

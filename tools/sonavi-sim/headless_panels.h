@@ -15,6 +15,7 @@
 #include "anatomy/anatomy_display_panel.h"
 #include "anatomy/insonation_window_panel.h"
 #include "doppler/manual_sound_buffer.h"
+#include "sim/menu_table.h"
 #include "sim/panel_interfaces.h"
 #include "sim/sim_context.h"
 
@@ -33,6 +34,27 @@ class HeadlessView : public sim::ViewHost {
   int interval = 0;
   int beeps = 0;
   std::vector<std::string> messages;  // boxes the program would have shown
+};
+
+// The menu's screen side without a screen: what would have been shown is
+// written down as a note; printing, the About box and the uninstaller do
+// nothing else.
+class HeadlessMenuHost : public sim::MenuHost {
+ public:
+  explicit HeadlessMenuHost(std::vector<std::string>& notes) : notes_(notes) {}
+  void PrintView(bool) override { notes_.push_back("the menu asked to print the view"); }
+  void ShowAbout() override { notes_.push_back("the menu asked for the About box"); }
+  void RunUninstaller() override { notes_.push_back("the menu asked for the uninstaller"); }
+  void ShowNotImplemented(std::string_view caption) override {
+    notes_.push_back("not implemented: " + std::string(caption));
+  }
+  void ShowPicture(std::string_view, int, int, int) override {}
+  void RedrawInstrument() override {}
+  void RepaintView() override {}
+  void ShowStatus(std::string_view text) override { notes_.push_back("status bar: " + std::string(text)); }
+
+ private:
+  std::vector<std::string>& notes_;
 };
 
 // The anatomy display's engine state with nobody at the screen: a shown
@@ -122,6 +144,7 @@ struct HeadlessProgram {
   std::unique_ptr<sim::CSimContext> context;
   HeadlessView view;
   HeadlessAnatomy anatomy{*context, view.messages};
+  HeadlessMenuHost menus{view.messages};
   anatomy::HeadlessInsonationWindow insonation{true};
   HeadlessInstrument instrument;
   HeadlessTrend trend;

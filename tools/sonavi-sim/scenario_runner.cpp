@@ -52,9 +52,12 @@ bool IsWindowReport(std::string_view text) {
   return false;
 }
 
-// Executes a scheduled text the way the program would receive it. Returns
-// whether it had an effect (reports always count).
-bool ExecuteScheduled(sim::CSimContext& context, const std::string& text) {
+// Executes a scheduled text the way the program would receive it, or a menu
+// command as its item would. Returns whether it had an effect (reports always
+// count; a menu command counts when its item is there and enabled).
+bool ExecuteScheduled(sim::CSimContext& context, sim::MenuHost& menus, const ScheduledCommand& command) {
+  if (command.menuCommand != 0) return sim::ExecuteMenuCommand(context, menus, command.menuCommand);
+  const std::string& text = command.text;
   if (IsWindowReport(text)) {
     sim::ExecuteArteryCommand(context, text);
     return true;
@@ -129,7 +132,8 @@ constexpr const char* kUsage =
     "usage: sonavi-sim [--patient CODE] [--seconds S] [--window S] [--at TIME COMMAND]...\n"
     "                  [--trace LIST] [--csv FILE] [--beats FILE] [--spectrogram FILE]\n"
     "                  [--audio FILE] [--envelope FILE] [--summary] [--check]\n"
-    "                  [--random-commands SEED] [--model-only] [--help] [--version]\n";
+    "                  [--menu TIME ID]... [--random-commands SEED] [--model-only]\n"
+    "                  [--help] [--version]\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -143,6 +147,8 @@ constexpr const char* kHelp =
     "                          longer than the run: the whole run)\n"
     "  --at TIME COMMAND       run a command text (as a textbook link gives it, e.g.\n"
     "                          '@_hem1{sahml70}') at model time TIME; repeatable\n"
+    "  --menu TIME ID          run a menu or toolbar command by its number at model time\n"
+    "                          TIME, as its item would (32801: emboli \"Frequent\")\n"
     "  --trace LIST            quantities, comma-separated: pN qN vN (pressure, flow,\n"
     "                          velocity of segment N), tvN cfN (territory volume,\n"
     "                          compliance flow), perfN, icp paco2 capno hr abp co\n"
@@ -242,6 +248,24 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
         return std::nullopt;
       }
       command.text = argv[++i];
+      options.commands.push_back(std::move(command));
+    } else if (arg == "--menu") {
+      if (i + 2 >= argc) {
+        error = "--menu needs a time and a menu command number";
+        return std::nullopt;
+      }
+      ScheduledCommand command;
+      const std::string time = argv[++i];
+      if (!ParseDouble(time, command.time) || !(command.time >= 0.0) || !std::isfinite(command.time)) {
+        error = "--menu: '" + time + "' is not a model time in seconds";
+        return std::nullopt;
+      }
+      const std::string id = argv[++i];
+      if (!ParseInt(id, command.menuCommand) || command.menuCommand <= 0 || command.menuCommand > 65535) {
+        error = "--menu: '" + id + "' is not a menu command number (1 to 65535)";
+        return std::nullopt;
+      }
+      command.text = "menu command " + id;
       options.commands.push_back(std::move(command));
     } else if (arg == "--trace") {
       const char* v = value(i, "--trace");
@@ -486,7 +510,7 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
       const ScheduledCommand& command = options.commands[nextCommand];
       recent.push_back(&command);
       if (recent.size() > kRecentCommands) recent.pop_front();
-      if (!ExecuteScheduled(*context, command.text)) {
+      if (!ExecuteScheduled(*context, program.menus, command)) {
         std::snprintf(line, sizeof line, "%g", command.time);
         summary.notes.push_back("the command at " + std::string(line) + " s had no effect: " + command.text);
       }

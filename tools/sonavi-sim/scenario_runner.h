@@ -45,6 +45,7 @@ std::optional<Quantity> ParseQuantity(const std::string& name);
 struct ScheduledCommand {
   double time = 0.0;  // model seconds
   std::string text;
+  int menuCommand = 0;  // a menu or toolbar command id in place of the text
 };
 
 struct RunOptions {

@@ -76,6 +76,11 @@ int FluctuationBits(const Model& m) {
 
 // [SECTION] The rows
 
+void SetEmboliRateFromMenu(CSimContext& c, MenuHost& host, int rate) {
+  c.SetEmboliRate(rate);
+  if (!c.HasEmboliSource()) host.ShowStatus(kEmboliNeedSourceText);
+}
+
 void PostAnatomyRequest(CSimContext& c, MenuHost&, int request) {
   c.panels.anatomy->PostRequest(request, 0);
 }
@@ -208,14 +213,14 @@ constexpr MenuRow kMenuRows[] = {
        c.model->heart.respiratoryFluctuations = true;
      },
      &Plain},
-    // Emboli rates 0..3.
+    // Emboli rates 0..3; the three rates without a source say why they go.
     {cmd::kNoEmboli, 0, [](CSimContext& c, MenuHost&, int rate) { c.SetEmboliRate(rate); },
      [](const CSimContext& c, int rate) { return Ticked(c.EmboliRate() == rate); }},
-    {cmd::kFewEmboli, 1, [](CSimContext& c, MenuHost&, int rate) { c.SetEmboliRate(rate); },
+    {cmd::kFewEmboli, 1, SetEmboliRateFromMenu,
      [](const CSimContext& c, int rate) { return Ticked(c.EmboliRate() == rate); }},
-    {cmd::kFrequentEmboli, 2, [](CSimContext& c, MenuHost&, int rate) { c.SetEmboliRate(rate); },
+    {cmd::kFrequentEmboli, 2, SetEmboliRateFromMenu,
      [](const CSimContext& c, int rate) { return Ticked(c.EmboliRate() == rate); }},
-    {cmd::kVeryFrequentEmboli, 3, [](CSimContext& c, MenuHost&, int rate) { c.SetEmboliRate(rate); },
+    {cmd::kVeryFrequentEmboli, 3, SetEmboliRateFromMenu,
      [](const CSimContext& c, int rate) { return Ticked(c.EmboliRate() == rate); }},
     {cmd::kMusicalMurmurs, 0,
      [](CSimContext& c, MenuHost&, int) {

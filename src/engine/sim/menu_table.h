@@ -39,6 +39,8 @@ class MenuHost {
   virtual void RedrawInstrument() = 0;
   // Repaints the main view.
   virtual void RepaintView() = 0;
+  // A passing note in the status bar.
+  virtual void ShowStatus(std::string_view text) = 0;
 };
 
 inline constexpr std::string_view kFileOpenCaption = "FILE OPEN";
@@ -48,6 +50,11 @@ inline constexpr std::string_view kFileSaveAsCaption = "FILE SAVE AS";
 // the Doppler effect is named, at (300, 280), zoom 1000.
 inline constexpr std::string_view kDopplerPortrait = "z_doppler.bmp";
 inline constexpr int kPictureX = 300, kPictureY = 280;
+
+// Said when an emboli rate is chosen without a source: the next beat would
+// drop it without a word.
+inline constexpr std::string_view kEmboliNeedSourceText =
+    "No emboli: they need a stenosed internal carotid artery (Pathology) as their source";
 
 // Respiration amplitudes of the levels Off, Light, Moderate and Strong.
 inline constexpr float kRespirationAmplitudes[] = {0.0f, 10.0f, 20.0f, 40.0f};

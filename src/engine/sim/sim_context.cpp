@@ -81,6 +81,13 @@ int CSimContext::EmboliRate() const {
   return model->pathology.emboliRate;
 }
 
+bool CSimContext::HasEmboliSource() const {
+  for (const int grade : model->pathology.icaGrade) {
+    if (grade >= 1 && grade <= 99) return true;
+  }
+  return false;
+}
+
 void CSimContext::SetSampleVolumeSlots(const doppler::SampleVolumeSlots& newSlots) {
   slots = newSlots;
   generator->SetSampleVolume(slots);

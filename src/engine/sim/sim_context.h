@@ -94,6 +94,9 @@ class CSimContext : public model::ModelHost,
   // 0..4, clamped.
   void SetEmboliRate(int rate);
   int EmboliRate() const;
+  // Whether an internal carotid artery is stenosed but open, the source the
+  // emboli rates 1 to 3 need (without one the next beat disables them).
+  bool HasEmboliSource() const;
   void SetSpeedUp(bool on) override { speedUp = on; }
   bool SpeedUp() const { return speedUp; }
   // Hands all four slots to the model's sample-volume set-up.

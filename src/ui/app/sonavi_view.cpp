@@ -6,9 +6,11 @@
 // [SECTION] Commands and MenuHost
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +32,7 @@ namespace {
 constexpr int kStartPictureBottomMargin = 100;
 constexpr int kMinReducedSide = 10;  // pictures this small or smaller are not fitted in that direction
 constexpr int kStereoMinBitsPerPixel = 16;
+constexpr int kStatusNoteMilliseconds = 10000;  // how long a passing note stays
 
 }  // namespace
 
@@ -219,6 +222,12 @@ void CSonaviView::RedrawInstrument() {
 
 void CSonaviView::RepaintView() {
   update();
+}
+
+void CSonaviView::ShowStatus(std::string_view text) {
+  if (auto* frame = qobject_cast<QMainWindow*>(window()); frame != nullptr) {
+    frame->statusBar()->showMessage(ToQString(text), kStatusNoteMilliseconds);
+  }
 }
 
 }  // namespace sonavi::ui

@@ -94,6 +94,7 @@ class CSonaviView : public QWidget, public sim::ViewHost, public sim::MenuHost {
   void ShowPicture(std::string_view pictureName, int x, int y, int zoomPerMille) override;
   void RedrawInstrument() override;
   void RepaintView() override;
+  void ShowStatus(std::string_view text) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

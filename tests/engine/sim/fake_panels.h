@@ -459,6 +459,7 @@ class FakeMenuHost : public MenuHost {
   }
   void RedrawInstrument() override { log_.Add("host.RedrawInstrument()"); }
   void RepaintView() override { log_.Add("host.RepaintView()"); }
+  void ShowStatus(std::string_view text) override { log_.Add("host.ShowStatus(" + std::string(text) + ")"); }
 
  private:
   CallLog& log_;

@@ -169,6 +169,17 @@ TEST_F(MenuActions, PhysiologyCommandsActOnTheModel) {
   EXPECT_EQ(Model().resetRequest, 1);
 }
 
+TEST_F(MenuActions, EmboliWithoutASourceSayWhyInTheStatusBar) {
+  QStatusBar* bar = app->Frame().statusBar();
+  app->View().OnCommand(cmd::kFrequentEmboli);
+  EXPECT_EQ(bar->currentMessage().toStdString(), std::string(sim::kEmboliNeedSourceText));
+  bar->clearMessage();
+  Context().model->SetIcaStenosis(0, 80);
+  app->View().OnCommand(cmd::kFrequentEmboli);
+  EXPECT_TRUE(bar->currentMessage().isEmpty());
+  EXPECT_EQ(Context().EmboliRate(), 2);
+}
+
 TEST_F(MenuActions, PatientPresetResetsAndRunsFastForThirtySeconds) {
   Command(cmd::kFemale65);
   EXPECT_EQ(Model().patientCode, 6);
