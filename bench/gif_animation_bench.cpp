@@ -1,0 +1,131 @@
+// An animation of 24 frames of 240 x 180 pixels (a bright disc circling over
+// a shaded background, quantised to the generator's colour cube, so that the
+// LZW data is as long as a drawn animation's): the engine's block walk of
+// the whole file, Qt's decoding of one stand-alone frame (the time is per
+// frame), and the player composing one frame onto its surface and disposing
+// of it.
+
+#include <benchmark/benchmark.h>
+
+#if defined(SONAVI_BENCH_HAS_ASSET_PAINTER)
+
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "gif_file.h"
+#include "graphics/animation_player.h"
+#include "graphics/gif_file.h"
+
+#if defined(SONAVI_BENCH_HAS_UI)
+#include <QApplication>
+#include <QByteArray>
+#include <QImage>
+#endif
+
+namespace {
+
+using namespace sonavi;
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 180;
+constexpr int kFrames = 24;
+
+const std::vector<std::uint8_t>& Animation() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::vector<assets::GifFrame> frames;
+    for (int f = 0; f < kFrames; ++f) {
+      const double a = 2 * 3.14159265358979 * f / kFrames;
+      const double cx = 120 + 70 * std::cos(a), cy = 90 + 50 * std::sin(a);
+      assets::GifFrame frame;
+      frame.delayHundredths = 10;
+      frame.indices.resize(kWidth * kHeight);
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const double d = std::hypot(x - cx, y - cy);
+          const auto r = static_cast<std::uint8_t>(d < 24 ? 250 : 40 + x / 2);
+          const auto g = static_cast<std::uint8_t>(d < 24 ? 220 - d * 3 : 60 + y / 2);
+          const auto b = static_cast<std::uint8_t>(d < 24 ? 60 : 120 + (x + y) / 6);
+          frame.indices[static_cast<std::size_t>(y) * kWidth + x] = assets::CubeIndex(r, g, b);
+        }
+      }
+      frames.push_back(std::move(frame));
+    }
+    return assets::EncodeGif89a(kWidth, kHeight, assets::CubePalette(), frames);
+  }();
+  return bytes;
+}
+
+void BM_GifBlockWalk24Frames(benchmark::State& state) {
+  const std::vector<std::uint8_t>& bytes = Animation();
+  for (auto _ : state) {
+    graphics::GifReadResult r = graphics::ReadGif(bytes);
+    benchmark::DoNotOptimize(r.file.frames.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_GifBlockWalk24Frames)->Unit(benchmark::kMicrosecond);
+
+// Composing: one frame drawn and disposed of (the player's per-frame work).
+void BM_AnimationComposeFrame(benchmark::State& state) {
+  std::vector<graphics::AnimationFrame> frames;
+  for (int f = 0; f < kFrames; ++f) {
+    graphics::AnimationFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    frame.delay = 10;
+    frame.disposal = f % 3 == 0 ? 2 : (f % 3 == 1 ? 3 : 1);
+    frame.pixels.assign(kWidth * kHeight, 0xFF000000u | static_cast<std::uint32_t>(f * 0x0A0B0C));
+    for (std::size_t i = 0; i < frame.pixels.size(); i += 7) frame.pixels[i] = 0;  // transparent dots
+    frames.push_back(std::move(frame));
+  }
+  graphics::AnimationPlayer player;
+  player.Load(kWidth, kHeight, 0xFFFFFFFFu, std::move(frames));
+  player.Begin();
+  for (auto _ : state) {
+    player.ShowFrame();
+    player.Advance();
+    benchmark::DoNotOptimize(player.Surface().data());
+  }
+}
+BENCHMARK(BM_AnimationComposeFrame)->Unit(benchmark::kMicrosecond);
+
+#if defined(SONAVI_BENCH_HAS_UI)
+
+QApplication& GifApplication() {
+  static int argc = 1;
+  static char name[] = "sonavi_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
+                                    : new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// One frame: cut out as a stand-alone GIF, decoded by Qt, converted to the
+// player's pixel format. Frames taken in turn.
+void BM_GifDecodeFrameWithQt(benchmark::State& state) {
+  GifApplication();
+  const std::vector<std::uint8_t>& bytes = Animation();
+  const graphics::GifReadResult r = graphics::ReadGif(bytes);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const graphics::GifFrameRecord& record = r.file.frames[i++ % r.file.frames.size()];
+    const std::vector<std::uint8_t> one = graphics::StandAloneGifFrame(bytes, r.file, record);
+    QImage image = QImage::fromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(one.data()), static_cast<qsizetype>(one.size())),
+        "GIF");
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_GifDecodeFrameWithQt)->Unit(benchmark::kMicrosecond);
+
+#endif
+
+}  // namespace
+
+#endif
