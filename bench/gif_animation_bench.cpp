@@ -115,9 +115,9 @@ void BM_GifDecodeFrameWithQt(benchmark::State& state) {
   for (auto _ : state) {
     const graphics::GifFrameRecord& record = r.file.frames[i++ % r.file.frames.size()];
     const std::vector<std::uint8_t> one = graphics::StandAloneGifFrame(bytes, r.file, record);
-    QImage image = QImage::fromData(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(one.data()), static_cast<qsizetype>(one.size())),
-        "GIF");
+    QImage image = QImage::fromData(QByteArray::fromRawData(reinterpret_cast<const char*>(one.data()),
+                                                            static_cast<qsizetype>(one.size())),
+                                    "GIF");
     image = image.convertToFormat(QImage::Format_ARGB32);
     benchmark::DoNotOptimize(image.constBits());
   }

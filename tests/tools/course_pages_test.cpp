@@ -32,7 +32,6 @@
 #include "base/tokeniser.h"
 #include "course_assets.h"
 #include "course_spectra.h"
-#include "textbook_assets.h"
 #include "doppler/doppler_settings.h"
 #include "engine/sim/fake_panels.h"
 #include "sim/command_language.h"
@@ -43,6 +42,7 @@
 #include "textbook/page_parser.h"
 #include "textbook/page_reference.h"
 #include "textbook/parsed_page.h"
+#include "textbook_assets.h"
 
 namespace sonavi::textbook {
 namespace {
@@ -125,10 +125,9 @@ bool IsCommand(std::string_view target) {
 
 // The textbook's own option links (font size and face, click sound).
 bool IsOptionLink(std::string_view target) {
-  constexpr std::array<std::string_view, 10> kOptions = {"explorefont+",   "explorefont-", "exploresound+",
-                                                         "exploresound-",  "explorearial", "exploretimes",
-                                                         "exploregeorgia", "exploremsss",  "scroll+",
-                                                         "scroll-"};
+  constexpr std::array<std::string_view, 10> kOptions = {
+      "explorefont+", "explorefont-",   "exploresound+", "exploresound-", "explorearial",
+      "exploretimes", "exploregeorgia", "exploremsss",   "scroll+",       "scroll-"};
   return std::find(kOptions.begin(), kOptions.end(), target) != kOptions.end();
 }
 
@@ -335,8 +334,8 @@ TEST(CoursePages, ContentsListEveryChapterInOrderWithAllItsPages) {
     for (const auto& [sequence, name] : expected) expectedPages.push_back(name);
     EXPECT_EQ(pages, expectedPages);
     // The expanded chapter's pages follow its heading.
-    const auto heading = std::find(contents.links.begin(), contents.links.end(),
-                                   "xpchapt:" + std::to_string(chapter) + ";");
+    const auto heading =
+        std::find(contents.links.begin(), contents.links.end(), "xpchapt:" + std::to_string(chapter) + ";");
     ASSERT_NE(heading, contents.links.end());
     if (!expectedPages.empty()) {
       EXPECT_EQ(*(heading + 1), expectedPages.front());

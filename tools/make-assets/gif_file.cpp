@@ -158,7 +158,8 @@ Bytes EncodeGif(const GifAnimation& a) {
   for (const GifImage& image : a.images) {
     if (image.control) {
       out.insert(out.end(), {0x21, 0xF9, 0x04});
-      out.push_back(static_cast<std::uint8_t>(((image.disposal & 7) << 2) | (image.transparentIndex >= 0 ? 1 : 0)));
+      out.push_back(
+          static_cast<std::uint8_t>(((image.disposal & 7) << 2) | (image.transparentIndex >= 0 ? 1 : 0)));
       Put16(out, image.delayHundredths);
       out.push_back(static_cast<std::uint8_t>(image.transparentIndex >= 0 ? image.transparentIndex : 0));
       out.push_back(0);
@@ -181,7 +182,8 @@ Bytes EncodeGif(const GifAnimation& a) {
 ColourTable FixturePalette() {
   // 0 white, 1 red, 2 green, 3 blue, 4 black, 5 yellow, then greys.
   ColourTable table{};
-  const PaletteEntry named[] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {255, 255, 0}};
+  const PaletteEntry named[] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0},
+                                {0, 0, 255},     {0, 0, 0},   {255, 255, 0}};
   for (std::size_t i = 0; i < table.size(); ++i) {
     const auto v = static_cast<std::uint8_t>(i);
     table[i] = i < std::size(named) ? named[i] : PaletteEntry{v, v, v};

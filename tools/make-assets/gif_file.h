@@ -26,19 +26,19 @@ Bytes EncodeGif89a(int width, int height, const ColourTable& table, const std::v
 // extension, for animations that exercise the players.
 struct GifImage {
   int left = 0, top = 0, width = 0, height = 0;
-  Bytes indices;             // width * height
-  bool control = true;       // write a graphic control extension
+  Bytes indices;        // width * height
+  bool control = true;  // write a graphic control extension
   int delayHundredths = 10;
-  int disposal = 1;          // 0..3
-  int transparentIndex = -1; // -1: none
-  bool localTable = false;   // the global table again, as a local one
+  int disposal = 1;           // 0..3
+  int transparentIndex = -1;  // -1: none
+  bool localTable = false;    // the global table again, as a local one
 };
 
 struct GifAnimation {
   int width = 0, height = 0;
   ColourTable table{};
   int backgroundIndex = 0;
-  bool loop = true;          // the looping application extension
+  bool loop = true;  // the looping application extension
   std::vector<GifImage> images;
 };
 

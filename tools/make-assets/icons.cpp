@@ -366,8 +366,15 @@ void DrawGlyph(Glyph glyph, Pen& pen) {
 // (Back) or right (Next), green with a darker edge.
 void DrawArrowButton(Pen& pen, bool right) {
   auto x = [right](double v) { return right ? 24.0 - v : v; };
-  const Path arrow = Path::Polygon({{x(2.5), 12}, {x(11), 3.5}, {x(11), 8.2}, {x(20.5), 8.2}, {x(21.5), 9.2},
-                                    {x(21.5), 14.8}, {x(20.5), 15.8}, {x(11), 15.8}, {x(11), 20.5}});
+  const Path arrow = Path::Polygon({{x(2.5), 12},
+                                    {x(11), 3.5},
+                                    {x(11), 8.2},
+                                    {x(20.5), 8.2},
+                                    {x(21.5), 9.2},
+                                    {x(21.5), 14.8},
+                                    {x(20.5), 15.8},
+                                    {x(11), 15.8},
+                                    {x(11), 20.5}});
   pen.Paint(pen.Fill(arrow), pen.Vertical(3.5, 20.5, Hex(0x6FD66A), Hex(0x1E8A2E)));
   pen.Paint(StrokeMask(pen.Map(arrow), pen.S(1.0), pen.ImageSize()), Hex(0x145A20));
   // A highlight along the upper edge of the shaft.

@@ -33,8 +33,9 @@ void AnimationPlayer::Load(int screenWidth, int screenHeight, std::uint32_t back
   frames_ = std::move(frames);
   std::size_t savedCapacity = 0;
   for (AnimationFrame& f : frames_) {
-    const bool sized = f.width > 0 && f.height > 0 &&
-                       f.pixels.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height);
+    const bool sized =
+        f.width > 0 && f.height > 0 &&
+        f.pixels.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height);
     if (!sized) {
       f.hasPicture = false;
       f.pixels.clear();
@@ -66,7 +67,9 @@ void AnimationPlayer::FillRect(const Rect& r, std::uint32_t colour) {
   }
 }
 
-void AnimationPlayer::Fill(std::uint32_t colour) { std::fill(surface_.begin(), surface_.end(), colour); }
+void AnimationPlayer::Fill(std::uint32_t colour) {
+  std::fill(surface_.begin(), surface_.end(), colour);
+}
 
 void AnimationPlayer::RestoreSaved() {
   if (!hasSaved_) return;
@@ -89,7 +92,9 @@ void AnimationPlayer::Dispose() {
   }
 }
 
-void AnimationPlayer::Begin() { Dispose(); }
+void AnimationPlayer::Begin() {
+  Dispose();
+}
 
 bool AnimationPlayer::ShowFrame() {
   if (frames_.empty()) return false;
@@ -107,7 +112,8 @@ bool AnimationPlayer::ShowFrame() {
     hasSaved_ = true;
   }
   for (int y = r.y0; y < r.y1; ++y) {
-    const std::uint32_t* from = f.pixels.data() + static_cast<std::size_t>(y - f.top) * f.width + (r.x0 - f.left);
+    const std::uint32_t* from =
+        f.pixels.data() + static_cast<std::size_t>(y - f.top) * f.width + (r.x0 - f.left);
     std::uint32_t* to = surface_.data() + static_cast<std::size_t>(y) * width_ + r.x0;
     for (int x = r.x0; x < r.x1; ++x, ++from, ++to) {
       if ((*from >> 24) != 0) *to = *from | 0xFF000000u;

@@ -35,8 +35,8 @@ inline constexpr int kShortFrameMs = 100;
 // transparent (the surface shows through), anything else is drawn opaque.
 struct AnimationFrame {
   int left = 0, top = 0, width = 0, height = 0;
-  int delay = -1;     // hundredths of a second; -1 without a control extension
-  int disposal = 0;   // 2: background after; 3: previous contents after
+  int delay = -1;    // hundredths of a second; -1 without a control extension
+  int disposal = 0;  // 2: background after; 3: previous contents after
   bool hasPicture = true;
   std::vector<std::uint32_t> pixels;  // width * height
 };

@@ -14,7 +14,9 @@ constexpr std::size_t kCommentBytes = 2;
 constexpr std::size_t kPlainTextBytes = 15;
 constexpr std::size_t kImageDescriptorBytes = 10;
 
-int Read16(Data data, std::size_t at) { return data[at] | (data[at + 1] << 8); }
+int Read16(Data data, std::size_t at) {
+  return data[at] | (data[at + 1] << 8);
+}
 
 std::size_t ColourTableBytes(std::uint8_t packed) {
   return (packed & 0x80) ? 3 * (std::size_t{1} << ((packed & 7) + 1)) : 0;
@@ -59,13 +61,17 @@ Block BlockAt(Data data, std::size_t at) {
   }
   if (first != 0x21 || at + 1 >= data.size()) return {};
   switch (data[at + 1]) {
-    case 0xFF: return fixedThenSubBlocks(Kind::kApplication, kApplicationBytes);
-    case 0xFE: return fixedThenSubBlocks(Kind::kComment, kCommentBytes);
+    case 0xFF:
+      return fixedThenSubBlocks(Kind::kApplication, kApplicationBytes);
+    case 0xFE:
+      return fixedThenSubBlocks(Kind::kComment, kCommentBytes);
     case 0xF9:
       if (at + kControlBytes > data.size()) return {};
       return {Kind::kControl, kControlBytes};
-    case 0x01: return fixedThenSubBlocks(Kind::kPlainText, kPlainTextBytes);
-    default: return {};
+    case 0x01:
+      return fixedThenSubBlocks(Kind::kPlainText, kPlainTextBytes);
+    default:
+      return {};
   }
 }
 
@@ -131,8 +137,8 @@ Header ReadHeader(Data data) {
   if (f.firstBlock > data.size()) return h;
   const std::size_t entry = kGifHeaderBytes + 3 * static_cast<std::size_t>(f.backgroundIndex);
   if (f.hasGlobalTable && entry + 3 <= f.firstBlock) {
-    f.backgroundColour = 0xFF000000u | (std::uint32_t{data[entry]} << 16) | (std::uint32_t{data[entry + 1]} << 8) |
-                         data[entry + 2];
+    f.backgroundColour = 0xFF000000u | (std::uint32_t{data[entry]} << 16) |
+                         (std::uint32_t{data[entry + 1]} << 8) | data[entry + 2];
   }
   h.ok = true;
   return h;
@@ -203,8 +209,9 @@ GifReadResult ReadGif(Data data) {
 
 std::vector<std::uint8_t> StandAloneGifFrame(Data data, const GifFile& file, const GifFrameRecord& frame) {
   std::vector<std::uint8_t> out;
-  if (file.firstBlock > data.size() || file.firstBlock < kGifHeaderBytes || frame.blockStart < file.firstBlock ||
-      frame.blockEnd > data.size() || frame.blockStart >= frame.blockEnd) {
+  if (file.firstBlock > data.size() || file.firstBlock < kGifHeaderBytes ||
+      frame.blockStart < file.firstBlock || frame.blockEnd > data.size() ||
+      frame.blockStart >= frame.blockEnd) {
     return out;
   }
   if (frame.hasImage &&

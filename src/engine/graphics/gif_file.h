@@ -15,9 +15,9 @@
 
 namespace sonavi::graphics {
 
-inline constexpr int kGifHeaderBytes = 13;     // signature, screen descriptor
-inline constexpr int kMaxGifSide = 4096;       // screen and frame sides, pixels
-inline constexpr int kMaxGifFrames = 2000;     // graphic blocks
+inline constexpr int kGifHeaderBytes = 13;  // signature, screen descriptor
+inline constexpr int kMaxGifSide = 4096;    // screen and frame sides, pixels
+inline constexpr int kMaxGifFrames = 2000;  // graphic blocks
 inline constexpr std::uint64_t kMaxGifDecodedPixels = std::uint64_t{16} << 20;  // all frames together
 inline constexpr std::uint32_t kGifWhite = 0xFFFFFFFFu;
 inline constexpr std::uint8_t kGifTrailer = 0x3B;
@@ -29,24 +29,24 @@ bool HasGifSignature(std::span<const std::uint8_t> data);
 
 enum class GifError {
   kNone,
-  kNotGif,         // no signature, or shorter than the screen descriptor and its table
-  kNoGraphicBlock, // the walk found no graphic block
-  kScreenTooLarge, // screen or a frame above kMaxGifSide
-  kTooManyFrames,  // more than kMaxGifFrames graphic blocks
-  kTooManyPixels,  // frames above kMaxGifDecodedPixels together
+  kNotGif,          // no signature, or shorter than the screen descriptor and its table
+  kNoGraphicBlock,  // the walk found no graphic block
+  kScreenTooLarge,  // screen or a frame above kMaxGifSide
+  kTooManyFrames,   // more than kMaxGifFrames graphic blocks
+  kTooManyPixels,   // frames above kMaxGifDecodedPixels together
 };
 
 // One graphic block: from its graphic control extension (when it has one)
 // through the image data, with any blocks in between.
 struct GifFrameRecord {
-  std::size_t blockStart = 0;   // offset of the block's first byte
-  std::size_t blockEnd = 0;     // one past its last byte
-  std::size_t imageStart = 0;   // offset of the image descriptor (0x2C)
-  bool hasImage = false;        // false for a plain text extension
-  bool hasControl = false;      // a graphic control extension precedes it
+  std::size_t blockStart = 0;                    // offset of the block's first byte
+  std::size_t blockEnd = 0;                      // one past its last byte
+  std::size_t imageStart = 0;                    // offset of the image descriptor (0x2C)
+  bool hasImage = false;                         // false for a plain text extension
+  bool hasControl = false;                       // a graphic control extension precedes it
   int left = 0, top = 0, width = 0, height = 0;  // on the logical screen
-  int delay = kGifNoDelay;      // hundredths of a second; kGifNoDelay without control
-  int disposal = 0;             // 0..7; 0 without control
+  int delay = kGifNoDelay;                       // hundredths of a second; kGifNoDelay without control
+  int disposal = 0;                              // 0..7; 0 without control
   bool operator==(const GifFrameRecord&) const = default;
 };
 
@@ -59,7 +59,7 @@ struct GifFile {
   // The global table's entry at backgroundIndex as 0xFFRRGGBB; white
   // without a table (or an index past its end).
   std::uint32_t backgroundColour = kGifWhite;
-  std::size_t firstBlock = 0;   // kGifHeaderBytes + globalTableBytes
+  std::size_t firstBlock = 0;  // kGifHeaderBytes + globalTableBytes
   std::vector<GifFrameRecord> frames;
 };
 

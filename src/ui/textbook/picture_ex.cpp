@@ -27,8 +27,8 @@ std::span<const std::uint8_t> Bytes(const QByteArray& data) {
 std::vector<std::uint32_t> DecodeFrame(const std::vector<std::uint8_t>& gif, int width, int height) {
   std::vector<std::uint32_t> pixels;
   if (gif.empty() || width < 1 || height < 1) return pixels;
-  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(gif.data()),
-                                                   static_cast<qsizetype>(gif.size()));
+  const QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(gif.data()), static_cast<qsizetype>(gif.size()));
   QImage image = QImage::fromData(bytes, "GIF");
   if (image.isNull() || image.width() != width || image.height() != height) return pixels;
   image = image.convertToFormat(QImage::Format_ARGB32);
@@ -46,7 +46,9 @@ CPictureEx::CPictureEx(QWidget* parent) : QWidget(parent), background_(palette()
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-CPictureEx::~CPictureEx() { UnloadPicture(); }
+CPictureEx::~CPictureEx() {
+  UnloadPicture();
+}
 
 bool CPictureEx::LoadPictureFile(const QString& path) {
   QFile file(path);

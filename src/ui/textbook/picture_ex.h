@@ -125,7 +125,7 @@ class CPictureEx : public QWidget {
 
   mutable std::mutex mutex_;  // guards shown_ and the wake-up
   std::condition_variable wake_;
-  QImage shown_;              // what paintEvent draws
+  QImage shown_;  // what paintEvent draws
 
   std::atomic<bool> exit_{false};
   std::atomic<int> speed_{graphics::kDefaultPlaybackSpeed};

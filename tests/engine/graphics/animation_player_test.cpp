@@ -15,7 +15,8 @@ constexpr std::uint32_t kB = 0xFF00BB00u;
 constexpr std::uint32_t kC = 0xFF0000CCu;
 constexpr std::uint32_t kClear = 0x00000000u;
 
-AnimationFrame Solid(int left, int top, int w, int h, std::uint32_t colour, int delay = 10, int disposal = 1) {
+AnimationFrame Solid(int left, int top, int w, int h, std::uint32_t colour, int delay = 10,
+                     int disposal = 1) {
   AnimationFrame f;
   f.left = left;
   f.top = top;
@@ -42,10 +43,12 @@ TEST(AnimationPlayer, FrameWaits) {
     int delay, speed, ms;
   };
   const Case cases[] = {
-      {0, 10, 100}, {1, 10, 100}, {4, 10, 100}, {4, 20, 100}, {0, 1000, 100},  // short delays
-      {5, 10, 50},  {5, 20, 100}, {50, 10, 500}, {7, 13, 91},                  // delay x speed
-      {-1, 10, 100}, {-1, 50, 100},                                            // no control extension
-      {5, 0, 5},    {5, -3, 5},   {65535, 100000, 65535000},                   // speed kept in 1..1000
+      {0, 10, 100},  {1, 10, 100},   {4, 10, 100},
+      {4, 20, 100},  {0, 1000, 100},  // short delays
+      {5, 10, 50},   {5, 20, 100},   {50, 10, 500},
+      {7, 13, 91},                                               // delay x speed
+      {-1, 10, 100}, {-1, 50, 100},                              // no control extension
+      {5, 0, 5},     {5, -3, 5},     {65535, 100000, 65535000},  // speed kept in 1..1000
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FrameWaitMs(c.delay, c.speed), c.ms) << c.delay << " at " << c.speed;
@@ -121,7 +124,8 @@ TEST(AnimationPlayer, DrawingAgainDisposesOfTheCurrentFrameFirst) {
   // Stopped while a disposal-2 frame was shown: the restart clears it before
   // drawing it again; a disposal-3 frame gets its saved area back.
   AnimationPlayer p;
-  p.Load(3, 1, kBg, {Solid(0, 0, 3, 1, kA, 10, 1), Solid(1, 0, 1, 1, kB, 10, 2), Solid(0, 0, 1, 1, kC, 10, 3)});
+  p.Load(3, 1, kBg,
+         {Solid(0, 0, 3, 1, kA, 10, 1), Solid(1, 0, 1, 1, kB, 10, 2), Solid(0, 0, 1, 1, kC, 10, 3)});
   p.Begin();
   p.ShowFrame();
   p.Advance();

@@ -18,7 +18,8 @@ inline void Gif16(GifBytes& out, int v) {
 
 // Signature and screen descriptor; tableBits > 0 adds a global table of
 // 2^tableBits entries, entry i = (i, 2i, 3i).
-inline GifBytes GifHeader(int width, int height, int tableBits = 1, int backgroundIndex = 0, char version = '9') {
+inline GifBytes GifHeader(int width, int height, int tableBits = 1, int backgroundIndex = 0,
+                          char version = '9') {
   GifBytes out = {'G', 'I', 'F', '8', static_cast<std::uint8_t>(version), 'a'};
   Gif16(out, width);
   Gif16(out, height);

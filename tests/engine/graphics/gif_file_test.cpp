@@ -95,8 +95,10 @@ TEST(GifFile, BlockWalkFindsEveryGraphicBlock) {
        },
        GifError::kNoGraphicBlock,
        {}},
-      {"no signature", [] { return GifBytes{'G', 'I', 'F', '8', '8', 'a', 1, 0, 1, 0, 0, 0, 0}; },
-       GifError::kNotGif, {}},
+      {"no signature",
+       [] { return GifBytes{'G', 'I', 'F', '8', '8', 'a', 1, 0, 1, 0, 0, 0, 0}; },
+       GifError::kNotGif,
+       {}},
       {"table past the end",
        [] {
          GifBytes g = GifHeader(4, 4, 8);

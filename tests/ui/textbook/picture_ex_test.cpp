@@ -57,7 +57,10 @@ TEST(CPictureEx, GifFramesDecodeAsTheirOwnPixels) {
   };
   const std::vector<Case> cases = {
       {"delays",
-       {{0, 0, 8, 6, 0, 1, kRed}, {0, 0, 8, 6, 4, 1, kGreen}, {0, 0, 8, 6, 5, 1, kBlue}, {0, 0, 8, 6, 20, 1, kYellow}}},
+       {{0, 0, 8, 6, 0, 1, kRed},
+        {0, 0, 8, 6, 4, 1, kGreen},
+        {0, 0, 8, 6, 5, 1, kBlue},
+        {0, 0, 8, 6, 20, 1, kYellow}}},
       {"disposal2", {{0, 0, 8, 6, 10, 1, kRed}, {2, 1, 3, 3, 10, 2, kBlue}, {6, 4, 1, 1, 10, 1, kGreen}}},
       {"disposal3", {{0, 0, 8, 6, 10, 1, kRed}, {2, 1, 3, 3, 10, 3, kBlue}, {6, 4, 1, 1, 10, 1, kGreen}}},
       {"no_control", {{0, 0, 8, 6, -1, 0, kRed}, {4, 0, 4, 6, -1, 0, kBlue}}},
@@ -144,7 +147,8 @@ TEST(CPictureEx, PlayingComposesDisposalsAndLoops) {
           EXPECT_EQ(im.pixel(5, 0), kBlue);
         }}},
       {"transparent",
-       {solid(kBlue), [](const QImage& im) {
+       {solid(kBlue),
+        [](const QImage& im) {
           EXPECT_EQ(im.pixel(1, 1), kYellow);
           EXPECT_EQ(im.pixel(2, 2), kBlue);  // through the hole
         }}},
@@ -245,7 +249,10 @@ TEST(CPictureEx, BadFilesLeaveTheControlEmpty) {
   ASSERT_TRUE(dir.isValid());
   auto gif = [](int width, int height, bool image) {
     QByteArray b("GIF89a");
-    b.append(char(width & 0xFF)).append(char(width >> 8)).append(char(height & 0xFF)).append(char(height >> 8));
+    b.append(char(width & 0xFF))
+        .append(char(width >> 8))
+        .append(char(height & 0xFF))
+        .append(char(height >> 8));
     b.append(char(0)).append(char(0)).append(char(0));
     if (image) {
       b.append("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);
