@@ -32,6 +32,26 @@ constexpr int kWidth = 240;
 constexpr int kHeight = 180;
 constexpr int kFrames = 24;
 
+// Noise frames: the longest LZW data, the most sub-blocks to walk.
+const std::vector<std::uint8_t>& NoisyAnimation() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::vector<assets::GifFrame> frames;
+    std::uint32_t seed = 12345;
+    for (int f = 0; f < kFrames; ++f) {
+      assets::GifFrame frame;
+      frame.delayHundredths = 10;
+      frame.indices.resize(kWidth * kHeight);
+      for (std::uint8_t& i : frame.indices) {
+        seed = seed * 1664525u + 1013904223u;
+        i = static_cast<std::uint8_t>(seed >> 24);
+      }
+      frames.push_back(std::move(frame));
+    }
+    return assets::EncodeGif89a(kWidth, kHeight, assets::CubePalette(), frames);
+  }();
+  return bytes;
+}
+
 const std::vector<std::uint8_t>& Animation() {
   static const std::vector<std::uint8_t> bytes = [] {
     std::vector<assets::GifFrame> frames;
@@ -66,6 +86,16 @@ void BM_GifBlockWalk24Frames(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_GifBlockWalk24Frames)->Unit(benchmark::kMicrosecond);
+
+void BM_GifBlockWalk24NoisyFrames(benchmark::State& state) {
+  const std::vector<std::uint8_t>& bytes = NoisyAnimation();
+  for (auto _ : state) {
+    graphics::GifReadResult r = graphics::ReadGif(bytes);
+    benchmark::DoNotOptimize(r.file.frames.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_GifBlockWalk24NoisyFrames)->Unit(benchmark::kMicrosecond);
 
 // Composing: one frame drawn and disposed of (the player's per-frame work).
 void BM_AnimationComposeFrame(benchmark::State& state) {
@@ -109,7 +139,8 @@ QApplication& GifApplication() {
 // player's pixel format. Frames taken in turn.
 void BM_GifDecodeFrameWithQt(benchmark::State& state) {
   GifApplication();
-  const std::vector<std::uint8_t>& bytes = Animation();
+  // 0: the drawn frames; 1: noise frames.
+  const std::vector<std::uint8_t>& bytes = state.range(0) ? NoisyAnimation() : Animation();
   const graphics::GifReadResult r = graphics::ReadGif(bytes);
   std::size_t i = 0;
   for (auto _ : state) {
@@ -122,7 +153,7 @@ void BM_GifDecodeFrameWithQt(benchmark::State& state) {
     benchmark::DoNotOptimize(image.constBits());
   }
 }
-BENCHMARK(BM_GifDecodeFrameWithQt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GifDecodeFrameWithQt)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 #endif
 
