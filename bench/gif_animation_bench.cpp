@@ -19,9 +19,16 @@
 #include "graphics/gif_file.h"
 
 #if defined(SONAVI_BENCH_HAS_UI)
+#include <sys/resource.h>
 #include <QApplication>
 #include <QByteArray>
 #include <QImage>
+#include <QThread>
+#include <QWidget>
+
+#include <chrono>
+
+#include "textbook/picture_ex.h"
 #endif
 
 namespace {
@@ -154,6 +161,47 @@ void BM_GifDecodeFrameWithQt(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GifDecodeFrameWithQt)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The control playing the 24 drawn frames at 10 frames/s in a shown window
+// (offscreen), the event loop running: the process's CPU time over 5 s of
+// playing minus 5 s of the same loop with the control stopped, as a share of
+// one core.
+void BM_PictureExPlaysTenFramesPerSecond(benchmark::State& state) {
+  GifApplication();
+  const std::vector<std::uint8_t>& bytes = Animation();
+  QWidget window;
+  window.resize(260, 200);
+  auto* picture = new sonavi::ui::CPictureEx(&window);
+  picture->LoadPictureData(
+      QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  window.show();
+  auto run = [](double seconds) {
+    const double cpu0 = ProcessCpuSeconds();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(5);
+    }
+    return ProcessCpuSeconds() - cpu0;
+  };
+  constexpr double kSeconds = 5.0;
+  for (auto _ : state) {
+    const double idle = run(kSeconds);
+    picture->DrawPicture();
+    const double playing = run(kSeconds);
+    picture->StopPicture();
+    state.counters["core_percent_above_idle"] = 100.0 * (playing - idle) / kSeconds;
+    state.counters["frames"] = static_cast<double>(picture->FramesPublished());
+  }
+}
+BENCHMARK(BM_PictureExPlaysTenFramesPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #endif
 
