@@ -7,12 +7,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "course_assets.h"
 #include "gif_file.h"
 
 namespace sonavi::ui {
@@ -220,6 +222,33 @@ TEST(CPictureEx, ThousandStartStopCycles) {
   picture->DrawPicture();
   picture.reset();
   QCoreApplication::processEvents();  // a repaint queued for the gone control is dropped
+}
+
+TEST(CPictureEx, TheCourseAnimationsLoadFrameByFrame) {
+  struct Case {
+    const char* path;
+    QSize size;
+    std::size_t frames;
+  };
+  const Case cases[] = {
+      {"Html/h_bat.gif", QSize(assets::kBatAnimationSize.width, assets::kBatAnimationSize.height),
+       static_cast<std::size_t>(assets::kBatAnimationFrames)},
+      {"Html/h_vonkarman.gif", QSize(assets::kVortexAnimationSize.width, assets::kVortexAnimationSize.height),
+       static_cast<std::size_t>(assets::kVortexAnimationFrames)},
+  };
+  const std::vector<assets::AssetFile> files = assets::BuildCourseAssets();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto file =
+        std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.path == c.path; });
+    ASSERT_NE(file, files.end());
+    CPictureEx picture;
+    ASSERT_TRUE(picture.LoadPictureData(QByteArray(reinterpret_cast<const char*>(file->bytes.data()),
+                                                   static_cast<qsizetype>(file->bytes.size()))));
+    EXPECT_TRUE(picture.IsAnimatedPicture());
+    EXPECT_EQ(picture.PictureSize(), c.size);
+    EXPECT_EQ(picture.Player().FrameCount(), c.frames);
+  }
 }
 
 TEST(CPictureEx, BmpAndJpegAreStills) {
