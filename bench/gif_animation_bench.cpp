@@ -9,6 +9,7 @@
 
 #if defined(SONAVI_BENCH_HAS_ASSET_PAINTER)
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -127,6 +128,17 @@ void BM_AnimationComposeFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AnimationComposeFrame)->Unit(benchmark::kMicrosecond);
+
+// Baseline for the composing: one plain copy of a frame's pixels.
+void BM_FrameCopyBaseline(benchmark::State& state) {
+  std::vector<std::uint32_t> from(kWidth * kHeight, 0xFF102030u), to(kWidth * kHeight);
+  for (auto _ : state) {
+    std::copy(from.begin(), from.end(), to.begin());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameCopyBaseline)->Unit(benchmark::kMicrosecond);
 
 #if defined(SONAVI_BENCH_HAS_UI)
 
