@@ -42,6 +42,7 @@
 #include "textbook/page_parser.h"
 #include "textbook/page_reference.h"
 #include "textbook/parsed_page.h"
+#include "textbook_assets.h"
 
 namespace sonavi::textbook {
 namespace {
@@ -124,9 +125,9 @@ bool IsCommand(std::string_view target) {
 
 // The textbook's own option links (font size and face, click sound).
 bool IsOptionLink(std::string_view target) {
-  constexpr std::array<std::string_view, 8> kOptions = {"explorefont+",   "explorefont-", "exploresound+",
-                                                        "exploresound-",  "explorearial", "exploretimes",
-                                                        "exploregeorgia", "exploremsss"};
+  constexpr std::array<std::string_view, 10> kOptions = {
+      "explorefont+", "explorefont-",   "exploresound+", "exploresound-", "explorearial",
+      "exploretimes", "exploregeorgia", "exploremsss",   "scroll+",       "scroll-"};
   return std::find(kOptions.begin(), kOptions.end(), target) != kOptions.end();
 }
 
@@ -215,6 +216,7 @@ std::optional<std::vector<std::uint8_t>> FolderFile(const std::string& name) {
   static const std::vector<assets::AssetFile> generated = [] {
     std::vector<assets::AssetFile> files = assets::BuildCourseAssets();
     for (assets::AssetFile& f : assets::BuildCourseSpectra()) files.push_back(std::move(f));
+    for (assets::AssetFile& f : assets::BuildTextbookAssets()) files.push_back(std::move(f));
     return files;
   }();
   for (const assets::AssetFile& f : generated) {
@@ -282,14 +284,23 @@ TEST(CoursePages, ContentsListEveryChapterInOrderWithAllItsPages) {
     fs::copy_file(PageFolder() / p.name, folder / kPageFolderName / p.name);
 
   std::map<int, std::vector<std::pair<Sequence, std::string>>> byChapter;
-  std::vector<std::string> headings;
+  // Headings in contents order: the ten chapters, and within chapter 1 the
+  // heading over the help pages.
+  std::vector<std::pair<Sequence, std::string>> headingOrder;
   int sequenced = 0;
   for (const ShippedPage& p : Pages()) {
     if (!p.sequence) continue;
     ++sequenced;
-    if (p.heading) continue;
+    if (p.heading) {
+      headingOrder.push_back({*p.sequence, "xpchapt:" + std::to_string(p.sequence->chapter) + ";"});
+      continue;
+    }
     byChapter[p.sequence->chapter].push_back({*p.sequence, p.name});
   }
+  std::stable_sort(headingOrder.begin(), headingOrder.end());
+  std::vector<std::string> expectedChapters;
+  for (const auto& [sequence, target] : headingOrder) expectedChapters.push_back(target);
+  EXPECT_EQ(headingOrder.size(), 11u);
   std::set<Sequence> distinct;
   for (const ShippedPage& p : Pages()) {
     if (p.sequence) {
@@ -315,8 +326,6 @@ TEST(CoursePages, ContentsListEveryChapterInOrderWithAllItsPages) {
         pages.push_back(link);
       }
     }
-    std::vector<std::string> expectedChapters;
-    for (int c = 1; c <= 10; ++c) expectedChapters.push_back("xpchapt:" + std::to_string(c) + ";");
     EXPECT_EQ(chapters, expectedChapters);
 
     auto expected = byChapter[chapter];
@@ -326,7 +335,7 @@ TEST(CoursePages, ContentsListEveryChapterInOrderWithAllItsPages) {
     EXPECT_EQ(pages, expectedPages);
     // The expanded chapter's pages follow its heading.
     const auto heading =
-        std::find(contents.links.begin(), contents.links.end(), expectedChapters[chapter - 1]);
+        std::find(contents.links.begin(), contents.links.end(), "xpchapt:" + std::to_string(chapter) + ";");
     ASSERT_NE(heading, contents.links.end());
     if (!expectedPages.empty()) {
       EXPECT_EQ(*(heading + 1), expectedPages.front());

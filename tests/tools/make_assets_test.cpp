@@ -210,6 +210,14 @@ TEST_F(GeneratedAssets, IconsArePngsOfTheirSizes) {
     sizes["icons/toolbar/" + std::string(icon.name) + ".png"] = 24;
     sizes["icons/toolbar/" + std::string(icon.name) + "@2x.png"] = 48;
   }
+  // The textbook's buttons, bitmaps 170, 175, 176 and 177.
+  std::set<int> bitmaps;
+  for (const TextbookButtonIcon& icon : TextbookButtonIcons()) {
+    bitmaps.insert(icon.bitmap);
+    sizes["icons/textbook/" + std::string(icon.name) + ".png"] = 24;
+    sizes["icons/textbook/" + std::string(icon.name) + "@2x.png"] = 48;
+  }
+  EXPECT_EQ(bitmaps, (std::set<int>{170, 175, 176, 177}));
   for (const WindowIcon& icon : WindowIcons()) {
     sizes["icons/window/" + std::string(icon.name) + "_32.png"] = 32;
     sizes["icons/window/" + std::string(icon.name) + "_64.png"] = 64;
@@ -229,7 +237,7 @@ TEST_F(GeneratedAssets, IconsArePngsOfTheirSizes) {
       for (std::uint32_t x = 0; x < size; ++x) opaque += raw[y * (size * 4 + 1) + 1 + x * 4 + 3] > 128;
     }
     EXPECT_GT(opaque, static_cast<int>(size * size / 8));
-    if (path.find("toolbar") != std::string::npos) {
+    if (path.find("toolbar") != std::string::npos || path.find("textbook") != std::string::npos) {
       EXPECT_EQ(raw[1 + 3], 0);
     }
   }

@@ -9,6 +9,7 @@
 #include "icons.h"
 #include "motifs.h"
 #include "pictures.h"
+#include "textbook_assets.h"
 
 namespace sonavi::assets {
 
@@ -93,6 +94,8 @@ std::vector<AssetFile> BuildAllAssets() {
     files.push_back(Png(stem + "_32.png", DrawWindowIcon(icon.glyph, 32)));
     files.push_back(Png(stem + "_64.png", DrawWindowIcon(icon.glyph, 64)));
   }
+
+  for (AssetFile& f : BuildTextbookAssets()) files.push_back(std::move(f));
 
   files.push_back(File("click.wav", EncodeWav16(kClickSampleRate, 1, SynthesiseClick())));
   for (AssetFile& f : BuildCourseAssets()) files.push_back(std::move(f));

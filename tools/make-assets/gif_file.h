@@ -6,6 +6,7 @@
 // variable-width LZW (8-bit minimum code size, codes of up to 12 bits).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "image_files.h"
@@ -20,6 +21,37 @@ struct GifFrame {
 
 // frames share the logical screen size; loops endlessly.
 Bytes EncodeGif89a(int width, int height, const ColourTable& table, const std::vector<GifFrame>& frames);
+
+// A frame anywhere on the screen, with or without a graphic control
+// extension, for animations that exercise the players.
+struct GifImage {
+  int left = 0, top = 0, width = 0, height = 0;
+  Bytes indices;        // width * height
+  bool control = true;  // write a graphic control extension
+  int delayHundredths = 10;
+  int disposal = 1;           // 0..3
+  int transparentIndex = -1;  // -1: none
+  bool localTable = false;    // the global table again, as a local one
+};
+
+struct GifAnimation {
+  int width = 0, height = 0;
+  ColourTable table{};
+  int backgroundIndex = 0;
+  bool loop = true;  // the looping application extension
+  std::vector<GifImage> images;
+};
+
+Bytes EncodeGif(const GifAnimation& animation);
+
+// Small animations (8 x 6) for the players' tests and the fuzz seeds, in
+// the colours of FixturePalette.
+struct GifFixture {
+  std::string name;
+  Bytes bytes;
+};
+std::vector<GifFixture> GifFixtures();
+ColourTable FixturePalette();
 
 // The LZW code stream of one image (without the minimum code size byte and
 // the sub-block framing), for tests.

@@ -362,6 +362,67 @@ void DrawGlyph(Glyph glyph, Pen& pen) {
   }
 }
 
+// The textbook's arrows: a broad arrow with a rounded tail, pointing left
+// (Back) or right (Next), green with a darker edge.
+void DrawArrowButton(Pen& pen, bool right) {
+  auto x = [right](double v) { return right ? 24.0 - v : v; };
+  const Path arrow = Path::Polygon({{x(2.5), 12},
+                                    {x(11), 3.5},
+                                    {x(11), 8.2},
+                                    {x(20.5), 8.2},
+                                    {x(21.5), 9.2},
+                                    {x(21.5), 14.8},
+                                    {x(20.5), 15.8},
+                                    {x(11), 15.8},
+                                    {x(11), 20.5}});
+  pen.Paint(pen.Fill(arrow), pen.Vertical(3.5, 20.5, Hex(0x6FD66A), Hex(0x1E8A2E)));
+  pen.Paint(StrokeMask(pen.Map(arrow), pen.S(1.0), pen.ImageSize()), Hex(0x145A20));
+  // A highlight along the upper edge of the shaft.
+  pen.Paint(pen.Line({{x(12.2), 9.7}, {x(20), 9.7}}, 0.9), Hex(0xC8F5C0, 0.8f));
+}
+
+// A page with list lines and, from the lower right, a hand whose index
+// finger points at the second line.
+void DrawContentsButton(Pen& pen) {
+  const Path page = Path::RoundedRect(2, 2.5, 14, 18.5, 1.2);
+  pen.Paint(pen.Fill(page), Hex(0xFBFDFF));
+  pen.Paint(StrokeMask(pen.Map(page), pen.S(0.9), pen.ImageSize()), Hex(0x2C4A6E));
+  for (int i = 0; i < 5; ++i) {
+    const double y = 6.0 + i * 3.1;
+    pen.Paint(pen.Fill(Path::Circle({4.8, y}, 0.8)), Hex(0x1F5FA8));
+    pen.Paint(pen.Line({{6.6, y}, {i % 2 ? 11.5 : 13.5, y}}, 0.9), i == 1 ? Hex(0xB00020) : Hex(0x4A6A8E));
+  }
+  // The hand: cuff, palm, folded fingers and the pointing finger.
+  const Colour skin = Hex(0xF4C89A);
+  const Colour edge = Hex(0x8A5A2E);
+  const Path finger = Path::RoundedRect(9.5, 8.1, 8.5, 2.6, 1.3);
+  const Path palm = Path::RoundedRect(14.5, 8.6, 6.5, 9.0, 2.4);
+  const Path cuff = Path::Polygon({{19.6, 9.6}, {22.8, 10.4}, {22.8, 17.8}, {19.6, 17.2}});
+  for (const Path& part : {palm, finger}) {
+    pen.Paint(pen.Fill(part), skin);
+    pen.Paint(StrokeMask(pen.Map(part), pen.S(0.8), pen.ImageSize()), edge);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const double y = 11.6 + i * 2.0;
+    pen.Paint(pen.Line({{13.8, y}, {16.2, y}}, 0.7), edge);
+  }
+  pen.Paint(pen.Fill(cuff), Hex(0x2F6FB8));
+  pen.Paint(StrokeMask(pen.Map(cuff), pen.S(0.8), pen.ImageSize()), Hex(0x173C66));
+}
+
+// A white question mark on a blue disc.
+void DrawHelpButton(Pen& pen) {
+  const Path disc = Path::Circle({12, 12}, 10);
+  pen.Paint(pen.Fill(disc),
+            Paint::Radial(pen.P(9, 8), pen.S(14), pen.S(14), {{0.0f, Hex(0x6CC0FF)}, {1.0f, Hex(0x1554A8)}}));
+  pen.Paint(StrokeMask(pen.Map(disc), pen.S(0.9), pen.ImageSize()), Hex(0x0C3468));
+  Path hook;
+  hook.ArcTo({12, 9.2}, 3.6, 3.4, 200, 405);
+  hook.LineTo({12, 12.6}).LineTo({12, 14.4});
+  pen.Paint(StrokeMask(pen.Map(hook), pen.S(2.4), pen.ImageSize()), Hex(0xFFFFFF));
+  pen.Paint(pen.Fill(Path::Circle({12, 18.0}, 1.5)), Hex(0xFFFFFF));
+}
+
 }  // namespace
 
 const std::vector<ToolbarIcon>& ToolbarIcons() {
@@ -400,6 +461,36 @@ const std::vector<WindowIcon>& WindowIcons() {
       {Glyph::kInterventions, "interventions"},
   };
   return kIcons;
+}
+
+const std::vector<TextbookButtonIcon>& TextbookButtonIcons() {
+  static const std::vector<TextbookButtonIcon> kIcons = {
+      {170, TextbookButton::kBack, "back"},
+      {175, TextbookButton::kNext, "next"},
+      {176, TextbookButton::kContents, "contents"},
+      {177, TextbookButton::kHelp, "help"},
+  };
+  return kIcons;
+}
+
+Canvas DrawTextbookButton(TextbookButton button, int size) {
+  Canvas c(size, size);
+  Pen pen(c, size / 24.0);
+  switch (button) {
+    case TextbookButton::kBack:
+      DrawArrowButton(pen, false);
+      break;
+    case TextbookButton::kNext:
+      DrawArrowButton(pen, true);
+      break;
+    case TextbookButton::kContents:
+      DrawContentsButton(pen);
+      break;
+    case TextbookButton::kHelp:
+      DrawHelpButton(pen);
+      break;
+  }
+  return c;
 }
 
 Canvas DrawToolbarIcon(Glyph glyph, int size) {

@@ -54,6 +54,22 @@ Canvas DrawToolbarIcon(Glyph glyph, int size);
 // Window icon: the glyph on a rounded dark tile (32 and 64 pixels).
 Canvas DrawWindowIcon(Glyph glyph, int size);
 
+// The textbook's toolbar buttons: their bitmap numbers and file stems.
+enum class TextbookButton {
+  kBack,      // bitmap 170: an arrow to the left
+  kNext,      // bitmap 175: an arrow to the right
+  kContents,  // bitmap 176: a contents list with a pointing hand
+  kHelp,      // bitmap 177: a question mark on a blue disc
+};
+struct TextbookButtonIcon {
+  int bitmap;
+  TextbookButton button;
+  std::string_view name;
+};
+const std::vector<TextbookButtonIcon>& TextbookButtonIcons();
+// On a transparent square (24-pixel design grid; 48 is the 2x version).
+Canvas DrawTextbookButton(TextbookButton button, int size);
+
 // Speaker button images (sound on, muted), on a transparent square.
 Canvas DrawSpeaker(bool on, int size);
 // The velocity scale's markers: three square cells side by side — the
