@@ -153,12 +153,14 @@ TEST_F(SonaviSim, MenuCommandsActAsTheirItems) {
       Invoke({"--seconds", "2", "--trace", "v34", "--at", "0.5", "@_hem1{cadl80}", "--menu", "1", "32801"});
   EXPECT_EQ(sourced.status, 0);
   EXPECT_EQ(sourced.err, "");
-  const Result bare = Invoke({"--seconds", "2", "--trace", "v34", "--menu", "1", "32801", "--menu", "1.5", "7"});
+  const Result bare =
+      Invoke({"--seconds", "2", "--trace", "v34", "--menu", "1", "32801", "--menu", "1.5", "7"});
   EXPECT_EQ(bare.status, 0);
   EXPECT_NE(bare.err.find("sonavi-sim: status bar: No emboli: they need a stenosed internal carotid artery"),
             std::string::npos)
       << bare.err;
-  EXPECT_NE(bare.err.find("the command at 1.5 s had no effect: menu command 7"), std::string::npos) << bare.err;
+  EXPECT_NE(bare.err.find("the command at 1.5 s had no effect: menu command 7"), std::string::npos)
+      << bare.err;
 }
 
 TEST_F(SonaviSim, ACommandWithoutEffectIsPointedOut) {

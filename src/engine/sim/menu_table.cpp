@@ -274,8 +274,9 @@ constexpr MenuRow kMenuRows[] = {
        return Ticked(c.instrument.display->ColourStyleIndex() == style);
      }},
     {cmd::kPaletteInvColour, kInverseColourScale, &SetColourStyle,
-     [](const CSimContext& c,
-        int style) { return Ticked(c.instrument.display->ColourStyleIndex() == style); }},
+     [](const CSimContext& c, int style) {
+       return Ticked(c.instrument.display->ColourStyleIndex() == style);
+     }},
     {cmd::kStereoscopic, 0,
      [](CSimContext& c, MenuHost&, int) {
        const bool on = !c.panels.insonation->StereoOn();
