@@ -4,6 +4,7 @@
 // the speaker button, the baseline and direction markers of the velocity
 // scale and the 8-bit colour-scale strip.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,14 @@ const std::vector<WindowIcon>& WindowIcons();
 Canvas DrawToolbarIcon(Glyph glyph, int size);
 // Window icon: the glyph on a rounded dark tile (32 and 64 pixels).
 Canvas DrawWindowIcon(Glyph glyph, int size);
+
+// The program's icon for the desktop, in the hicolor theme: the main
+// window's icon drawn at each size.
+inline constexpr int kDesktopIconSizes[] = {48, 64, 128, 256};
+inline std::string DesktopIconPath(int size) {
+  const std::string px = std::to_string(size);
+  return "desktop/icons/hicolor/" + px + "x" + px + "/apps/sonavi.png";
+}
 
 // Speaker button images (sound on, muted), on a transparent square.
 Canvas DrawSpeaker(bool on, int size);

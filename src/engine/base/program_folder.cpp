@@ -71,7 +71,8 @@ std::string DataFolderFor(const std::string& programFolder, bool programFolderHa
   return WithSeparator(installed.string());
 }
 
-ProgramLocations LocationsFor(RunMode mode, const std::string& dataFolder, const UserEnvironment& environment) {
+ProgramLocations LocationsFor(RunMode mode, const std::string& dataFolder,
+                              const UserEnvironment& environment) {
   ProgramLocations where;
   where.mode = mode;
   where.dataFolder = WithSeparator(dataFolder);

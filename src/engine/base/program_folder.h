@@ -74,7 +74,8 @@ std::string DataFolderFor(const std::string& programFolder, bool programFolderHa
                           bool installedDataFolderExists);
 
 // The places for a data folder run in the given mode.
-ProgramLocations LocationsFor(RunMode mode, const std::string& dataFolder, const UserEnvironment& environment);
+ProgramLocations LocationsFor(RunMode mode, const std::string& dataFolder,
+                              const UserEnvironment& environment);
 
 // The folder of the running program's file with a trailing separator, or
 // empty when it cannot be found.

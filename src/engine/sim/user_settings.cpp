@@ -109,7 +109,8 @@ UserSettings PrepareUserSettings(const fs::path& settingsFile, const fs::path& t
     return result;
   }
   if (!MakeUserFolder(settingsFile)) {
-    result.problem = NotSaved("The settings folder " + settingsFile.parent_path().string() + " could not be made.");
+    result.problem =
+        NotSaved("The settings folder " + settingsFile.parent_path().string() + " could not be made.");
     return result;
   }
 
@@ -146,14 +147,16 @@ UserSettings PrepareUserSettings(const fs::path& settingsFile, const fs::path& t
   }
   if (!MakeFile(settingsFile, content)) {
     result.problem = NotSaved("The settings file " + settingsFile.string() + " could not be made.");
-    if (!result.setAside.empty()) result.problem += " The old file is kept as " + result.setAside.string() + ".";
+    if (!result.setAside.empty())
+      result.problem += " The old file is kept as " + result.setAside.string() + ".";
     return result;
   }
   result.file = settingsFile;
   result.made = true;
   if (!result.setAside.empty()) {
-    result.problem = "The settings file " + settingsFile.string() + " could not be read as settings. It is kept as " +
-                     result.setAside.string() + ", and Sonavi starts with its default settings.";
+    result.problem = "The settings file " + settingsFile.string() +
+                     " could not be read as settings. It is kept as " + result.setAside.string() +
+                     ", and Sonavi starts with its default settings.";
   }
   return result;
 }

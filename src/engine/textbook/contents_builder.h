@@ -41,7 +41,7 @@ ContentsResult BuildContents(const std::filesystem::path& programFolder, int exp
 // The same from the pages of pageFolder into contentsFile, for a program
 // whose pages and contents page live apart (an installed copy writes the
 // page into the user's data folder, base::ContentsFilePath()).
-ContentsResult BuildContents(const std::filesystem::path& pageFolder, const std::filesystem::path& contentsFile,
-                             int expandedChapter);
+ContentsResult BuildContents(const std::filesystem::path& pageFolder,
+                             const std::filesystem::path& contentsFile, int expandedChapter);
 
 }  // namespace sonavi::textbook

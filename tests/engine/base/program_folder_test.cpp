@@ -25,7 +25,8 @@ TEST(RunMode, PortableOnlyWithTheMarkerInAFolderThatCanBeWritten) {
       {false, false, RunMode::kInstalled},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseRunMode(c.writable, c.marker), c.mode) << "writable " << c.writable << ", marker " << c.marker;
+    EXPECT_EQ(ChooseRunMode(c.writable, c.marker), c.mode)
+        << "writable " << c.writable << ", marker " << c.marker;
   }
 }
 
@@ -45,7 +46,8 @@ TEST(UserFolders, FollowTheXdgVariablesThenHome) {
       {{"", "", "relative"}, "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UserConfigFolder(c.environment), c.config) << c.environment.configHome << "|" << c.environment.home;
+    EXPECT_EQ(UserConfigFolder(c.environment), c.config)
+        << c.environment.configHome << "|" << c.environment.home;
     EXPECT_EQ(UserDataFolder(c.environment), c.data) << c.environment.dataHome << "|" << c.environment.home;
   }
 }

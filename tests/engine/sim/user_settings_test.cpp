@@ -22,9 +22,8 @@ constexpr std::string_view kTemplate = "[Sonavi]\r\nexploredx=477\r\nms_vista=0\
 class UserSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("sonavi-user-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("sonavi-user-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
     template_ = root_ / "share" / "Sonavi.ini";
@@ -85,7 +84,9 @@ TEST_F(UserSettingsTest, AFileThatIsNotSettingsIsKeptAsBadAndReplaced) {
       {"empty", ""},
       {"ten bytes", "exploredx="},
       {"no end marker", "exploredx=480\r\nanimadx=400\r\n"},
-      {"binary", std::string_view("\x7f" "ELF\0\0\0\x01 not settings at all", 28)},
+      {"binary", std::string_view("\x7f"
+                                  "ELF\0\0\0\x01 not settings at all",
+                                  28)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
