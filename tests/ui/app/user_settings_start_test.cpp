@@ -79,11 +79,15 @@ TEST_P(UserSettingsStart, MakesOrKeepsTheUsersFileAndSaysOnceWhatItCouldNotUse) 
     if (box.text.find("settings") == std::string::npos) continue;
     ++messages;
     EXPECT_EQ(box.kind, "warning");
-    if (c.setAside) EXPECT_NE(box.text.find(bad.string()), std::string::npos) << box.text;
+    if (c.setAside) {
+      EXPECT_NE(box.text.find(bad.string()), std::string::npos) << box.text;
+    }
   }
   EXPECT_EQ(messages, c.message ? 1 : 0);
   EXPECT_EQ(fs::exists(bad), c.setAside);
-  if (c.setAside) EXPECT_EQ(Bytes(bad), c.existing);
+  if (c.setAside) {
+    EXPECT_EQ(Bytes(bad), c.existing);
+  }
   // The run's settings went into the user's file, and the contents page's
   // folder is there.
   int value = 0;
