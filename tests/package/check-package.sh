@@ -13,6 +13,12 @@ fail() {
   status=1
 }
 
+# A checker that is not installed must not pass for one that found nothing.
+for tool in dpkg-deb desktop-file-validate appstreamcli lintian man; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (tools/setup/packages.sh lists it)"
+done
+[ $status -eq 0 ] || exit 1
+
 # Every file the desktop and the program look for.
 for path in usr/bin/sonavi usr/bin/sonavi-sim \
   usr/share/sonavi/Sonavi.ini usr/share/sonavi/click.wav usr/share/sonavi/Images/z_start.bmp \
