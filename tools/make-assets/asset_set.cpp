@@ -97,6 +97,12 @@ std::vector<AssetFile> BuildAllAssets() {
 
   for (AssetFile& f : BuildTextbookAssets()) files.push_back(std::move(f));
 
+  // The desktop's program icon in the hicolor theme's sizes, for the
+  // package (not part of the program folder).
+  for (const int size : kDesktopIconSizes) {
+    files.push_back(Png(DesktopIconPath(size), DrawWindowIcon(Glyph::kProgram, size)));
+  }
+
   files.push_back(File("click.wav", EncodeWav16(kClickSampleRate, 1, SynthesiseClick())));
   for (AssetFile& f : BuildCourseAssets()) files.push_back(std::move(f));
   for (AssetFile& f : BuildCourseSpectra()) files.push_back(std::move(f));

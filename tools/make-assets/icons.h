@@ -4,6 +4,7 @@
 // the speaker button, the baseline and direction markers of the velocity
 // scale and the 8-bit colour-scale strip.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,14 @@ struct TextbookButtonIcon {
 const std::vector<TextbookButtonIcon>& TextbookButtonIcons();
 // On a transparent square (24-pixel design grid; 48 is the 2x version).
 Canvas DrawTextbookButton(TextbookButton button, int size);
+
+// The program's icon for the desktop, in the hicolor theme: the main
+// window's icon drawn at each size.
+inline constexpr int kDesktopIconSizes[] = {48, 64, 128, 256};
+inline std::string DesktopIconPath(int size) {
+  const std::string px = std::to_string(size);
+  return "desktop/icons/hicolor/" + px + "x" + px + "/apps/sonavi.png";
+}
 
 // Speaker button images (sound on, muted), on a transparent square.
 Canvas DrawSpeaker(bool on, int size);

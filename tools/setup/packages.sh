@@ -4,6 +4,9 @@
 sonavi_build_packages=(cmake g++ ninja-build pkg-config libsdl2-dev qt6-base-dev fonts-liberation2)
 # The windows are tested offscreen and, end to end, under Xvfb driven by xdotool.
 sonavi_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev clang-format xvfb xauth xdotool python3-matplotlib)
+# The Debian package: built by CPack (dpkg-shlibdeps computes its
+# dependencies), checked by lintian, desktop-file-validate and appstreamcli.
+sonavi_test_packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db)
 # The fuzz targets are built with clang and its libFuzzer runtime.
 sonavi_fuzz_packages=(clang libclang-rt-14-dev)
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Stages Sonavi's program folder: the program, Sonavi.ini, Images/, icons/,
-# Html/ and click.wav, as the program finds them beside itself.
+# Html/ and click.wav, as the program finds them beside itself, and the
+# marker Sonavi.portable that keeps its settings in the folder.
 # Usage: stage-program.sh PROGRAM ASSETS_DIR PROGRAM_FOLDER
 # Sonavi.ini is copied only when the folder has none, so the user's
 # settings survive a rebuild.
@@ -21,6 +22,12 @@ if [ ! -e "$out/sonavi" ] || ! cmp -s "$program" "$out/sonavi"; then
   cp "$program" "$out/.sonavi.new"
   chmod 755 "$out/.sonavi.new"
   mv -f "$out/.sonavi.new" "$out/sonavi"
+fi
+
+# The marker of a portable copy: settings and the contents page stay in
+# this folder while it can be written.
+if [ ! -e "$out/Sonavi.portable" ]; then
+  cp "$repo/data/Sonavi.portable" "$out/Sonavi.portable"
 fi
 
 if [ ! -e "$out/Sonavi.ini" ]; then

@@ -309,7 +309,7 @@ bool SettingsFile::ReplaceFile(const fs::path& target, const struct stat& old,
 }
 
 fs::path SettingsFilePath() {
-  return fs::path(base::ProgramFolder() + std::string(kSettingsFileName));
+  return base::CurrentLocations().settingsFile;
 }
 
 }  // namespace sonavi::sim

@@ -150,7 +150,8 @@ class SettingsFile : public SettingsStore {
   mutable bool reported_ = false;
 };
 
-// ProgramFolder() + "Sonavi.ini".
+// The settings file of this process: Sonavi.ini beside the program in a
+// portable copy, the user's own in an installed one (see base/program_folder.h).
 std::filesystem::path SettingsFilePath();
 
 }  // namespace sonavi::sim

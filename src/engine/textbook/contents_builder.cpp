@@ -137,12 +137,16 @@ void AppendEntryLine(const ContentsEntry& entry, std::string& lines) {
 }  // namespace
 
 ContentsResult BuildContents(const fs::path& programFolder, int expandedChapter) {
+  return BuildContents(programFolder / kPageFolderName, programFolder / kContentsFileName, expandedChapter);
+}
+
+ContentsResult BuildContents(const fs::path& pageFolder, const fs::path& contentsFile, int expandedChapter) {
   std::vector<ContentsEntry> entries;
   std::string head;
-  for (std::string& name : ListPages(programFolder / kPageFolderName)) {
+  for (std::string& name : ListPages(pageFolder)) {
     if (entries.size() >= static_cast<std::size_t>(kMaxContentsEntries)) break;
     if (name.size() > static_cast<std::size_t>(kMaxContentsNameChars)) continue;
-    if (!ReadHead(programFolder / kPageFolderName / name, head)) continue;
+    if (!ReadHead(pageFolder / name, head)) continue;
     if (auto entry = ReadEntry(head)) {
       entry->fileName = std::move(name);
       entries.push_back(std::move(*entry));
@@ -167,7 +171,7 @@ ContentsResult BuildContents(const fs::path& programFolder, int expandedChapter)
     AppendEntryLine(entry, lines);
   }
 
-  std::ofstream out(programFolder / kContentsFileName, std::ios::binary | std::ios::trunc);
+  std::ofstream out(contentsFile, std::ios::binary | std::ios::trunc);
   if (!out) return result;
   out << kContentsHeader << lines << kContentsFooter;
   out.close();

@@ -38,4 +38,10 @@ struct ContentsResult {
 // kMaxContentsNameChars is not listed: its link could not hold the name.
 ContentsResult BuildContents(const std::filesystem::path& programFolder, int expandedChapter);
 
+// The same from the pages of pageFolder into contentsFile, for a program
+// whose pages and contents page live apart (an installed copy writes the
+// page into the user's data folder, base::ContentsFilePath()).
+ContentsResult BuildContents(const std::filesystem::path& pageFolder,
+                             const std::filesystem::path& contentsFile, int expandedChapter);
+
 }  // namespace sonavi::textbook

@@ -20,6 +20,7 @@
 #include "app/sonavi_view.h"
 #include "app/startup_timings.h"
 #include "app/timer_bar_window.h"
+#include "base/program_folder.h"
 #include "doppler/instrument_window.h"
 #include "doppler/special_settings_window.h"
 #include "graphics/qt_conversions.h"
@@ -27,6 +28,7 @@
 #include "platform/sdl_sound_device_factory.h"
 #include "sim/settings_file.h"
 #include "sim/sim_context.h"
+#include "sim/user_settings.h"
 
 namespace sonavi::ui {
 
@@ -64,18 +66,37 @@ void SetTerminationHandler(void (*handler)(int)) {
 CSonaviApp::CSonaviApp(AppOptions options)
     : boxes_(options.boxes != nullptr ? options.boxes : &defaultBoxes_) {
   startup_timings::NoteProgramStart();
-  settings_ = std::make_unique<sim::SettingsFile>(options.settingsFile.empty() ? sim::SettingsFilePath()
-                                                                               : options.settingsFile);
+  // An installed copy makes the user's settings file from the template on
+  // its first run, and the folder of the user's contents page.
+  std::filesystem::path settingsPath = options.settingsFile;
+  std::string settingsProblem;
+  if (settingsPath.empty()) {
+    const base::ProgramLocations& where = base::CurrentLocations();
+    settingsPath = where.settingsFile;
+    if (where.mode == base::RunMode::kInstalled) {
+      sim::UserSettings prepared = sim::PrepareUserSettings(where.settingsFile, where.settingsTemplate);
+      settingsPath = prepared.file;
+      settingsProblem = std::move(prepared.problem);
+      sim::MakeUserFolder(where.contentsFile);
+    }
+  }
+  settings_ = std::make_unique<sim::SettingsFile>(settingsPath);
   settings_->SetBeepHandler([] { QApplication::beep(); });
-  // The settings file tells of its first problem once. The box waits for the
-  // event loop: a problem can come up inside a tick, and at start-up the
-  // frame is not there yet.
-  settings_->SetProblemHandler([this](sim::SettingsProblem problem) {
-    const QString text = QString::fromStdString(sim::SettingsProblemText(problem, settings_->Path()));
+  // The settings tell of their first problem once, whether it came up in
+  // preparing the user's file or later. The box waits for the event loop: a
+  // problem can come up inside a tick, and at start-up the frame is not
+  // there yet.
+  const auto tellSettingsProblem = [this](const QString& text) {
+    if (settingsProblemTold_) return;
+    settingsProblemTold_ = true;
     QMetaObject::invokeMethod(
         this, [this, text] { boxes_->Warning(nullptr, QStringLiteral("Sonavi"), text); },
         Qt::QueuedConnection);
+  };
+  settings_->SetProblemHandler([this, tellSettingsProblem](sim::SettingsProblem problem) {
+    tellSettingsProblem(QString::fromStdString(sim::SettingsProblemText(problem, settings_->Path())));
   });
+  if (!settingsProblem.empty()) tellSettingsProblem(QString::fromStdString(settingsProblem));
   // Never read; kept for the settings file's other readers.
   settings_->WriteInt(sim::kMsVista.key, 0);
 

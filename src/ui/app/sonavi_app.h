@@ -49,7 +49,8 @@ struct AppOptions {
   MessageBoxes* boxes = nullptr;
   // The screen's available size; empty: the primary screen's.
   QSize screenSize;
-  // Empty: the program folder's Sonavi.ini, Images/ and icons/.
+  // Empty: the program's Sonavi.ini (beside it in a portable copy, the
+  // user's own in an installed one), Images/ and icons/.
   std::filesystem::path settingsFile;
   std::filesystem::path imageFolder;
   std::filesystem::path iconFolder;
@@ -104,6 +105,8 @@ class CSonaviApp : public QObject {
   std::unique_ptr<CAnatomy> anatomy_;
   std::unique_ptr<anatomy::HeadlessInsonationWindow> insonation_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
+  // One message about the settings for the whole run.
+  bool settingsProblemTold_ = false;
 };
 
 }  // namespace sonavi::ui

@@ -496,7 +496,10 @@ TEST(ProgramFolder, IsTheFolderOfThisProgram) {
   EXPECT_TRUE(fs::path(folder).is_absolute());
   EXPECT_TRUE(
       fs::equivalent(fs::path(folder) / program_invocation_short_name, fs::read_symlink("/proc/self/exe")));
-  EXPECT_EQ(SettingsFilePath(), fs::path(folder + "Sonavi.ini"));
+  // Without the portable marker beside it, this program keeps its settings
+  // in the user's folder.
+  EXPECT_EQ(SettingsFilePath(), base::CurrentLocations().settingsFile);
+  EXPECT_EQ(SettingsFilePath().filename(), "Sonavi.ini");
 }
 
 }  // namespace

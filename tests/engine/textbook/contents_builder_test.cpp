@@ -57,6 +57,17 @@ TEST_F(TextbookContents, ExpandedChapterListsAllHeadingsAndTheChaptersPages) {
   EXPECT_EQ(ReadWholeFile(ContentsFile()), ReadWholeFile(FixturePath("contents/expected_chapter3.htm")));
 }
 
+TEST_F(TextbookContents, PagesAndContentsMayLiveInDifferentFolders) {
+  // An installed copy: pages read-only in the data folder, the contents page
+  // in the user's folder.
+  const fs::path elsewhere = folder_.Path() / "user" / "Sonavi.htm";
+  fs::create_directories(elsewhere.parent_path());
+  const ContentsResult result = BuildContents(PageFolder(), elsewhere, 3);
+  EXPECT_TRUE(result.written);
+  EXPECT_FALSE(fs::exists(ContentsFile()));
+  EXPECT_EQ(ReadWholeFile(elsewhere), ReadWholeFile(FixturePath("contents/expected_chapter3.htm")));
+}
+
 TEST_F(TextbookContents, AChapterWithoutPagesListsTheHeadingsOnly) {
   const ContentsResult result = BuildContents(folder_.Path(), 7);
   EXPECT_EQ(result.entryCount, 16);

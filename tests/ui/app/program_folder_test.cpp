@@ -59,6 +59,8 @@ TEST(StageProgram, CopiesTheFolderAndKeepsTheUsersSettings) {
   EXPECT_TRUE(fs::is_directory(out / "Html"));
   EXPECT_EQ(ReadText(out / "Sonavi.ini"), ReadText(fs::path(SONAVI_SOURCE_DIR) / "data" / "Sonavi.ini"));
   EXPECT_NE(fs::status(out / "sonavi").permissions() & fs::perms::owner_exec, fs::perms::none);
+  // The staged folder is a portable copy.
+  EXPECT_TRUE(fs::is_regular_file(out / "Sonavi.portable"));
 
   // Settings the user changed survive the next staging; the program is replaced.
   std::ofstream(out / "Sonavi.ini") << "exploredx=600\r\n[end \r\n";
