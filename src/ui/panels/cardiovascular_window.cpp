@@ -102,6 +102,7 @@ ScaleLabels::ScaleLabels(std::initializer_list<std::string_view> labels, QWidget
   for (std::string_view label : labels) labels_.push_back(ToQString(label));
   setFont(SharedQFont(graphics::SharedFont::kNormal14));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setObjectName(QStringLiteral("scaleLabels"));
 }
 
 QSize ScaleLabels::sizeHint() const {

@@ -26,7 +26,8 @@ QList<QRgb> ColourTable() {
 
 }  // namespace
 
-CCBFDlg::CCBFDlg(ModelPanelHost& host, QWidget* parent) : QWidget(parent, Qt::Window), host_(host) {
+CCBFDlg::CCBFDlg(ModelPanelHost& host, std::optional<std::filesystem::path> imageFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host), imageFolder_(std::move(imageFolder)) {
   setWindowTitle(ToQString(kRcbfCaption));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -69,7 +70,7 @@ void CCBFDlg::Destroy() {
 void CCBFDlg::ClassifyTemplateOnce() {
   if (templateTried_) return;
   templateTried_ = true;
-  QImage picture = LoadSharedPicture(kRcbfTemplatePicture);
+  QImage picture = LoadSharedPicture(kRcbfTemplatePicture, imageFolder_);
   if (picture.isNull() || picture.width() != panels::kRcbfMapSize || picture.height() != panels::kRcbfMapSize) {
     state_.ClassifyTemplate({}, 0, 0);
     return;

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "panels/rcbf_image.h"
@@ -33,7 +35,10 @@ class CCBFDlg : public QWidget, public sim::RcbfImage {
   static constexpr int kLabelStep = 24;         // pixels between "10", "20" ... "80"
   static constexpr int kFirstLabelAbove = 16;   // "10" above the image area's bottom
 
-  CCBFDlg(ModelPanelHost& host, QWidget* parent = nullptr);
+  // imageFolder: where the template picture is read; nullopt: the
+  // program's picture folder.
+  explicit CCBFDlg(ModelPanelHost& host, std::optional<std::filesystem::path> imageFolder = std::nullopt,
+                   QWidget* parent = nullptr);
 
   // ---- RcbfImage ----
   bool Exists() const override { return created_; }
@@ -56,6 +61,7 @@ class CCBFDlg : public QWidget, public sim::RcbfImage {
   void RebuildImage();
 
   ModelPanelHost& host_;
+  std::optional<std::filesystem::path> imageFolder_;
   panels::RcbfImageState state_;
   QImage image_;  // Indexed8, top row first, the shared colour table
   bool created_ = false;
