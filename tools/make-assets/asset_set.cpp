@@ -66,7 +66,8 @@ AssetFile StripBitmap() {
 AssetFile RcbfTemplateBitmap() {
   const panels::TemplatePicture picture = panels::DrawRcbfTemplate();
   const Bytes rgb(picture.begin(), picture.end());
-  AssetFile f = File("Images/rcbf_template.bmp", EncodeBmp24(panels::kRcbfMapSize, panels::kRcbfMapSize, rgb));
+  AssetFile f =
+      File("Images/rcbf_template.bmp", EncodeBmp24(panels::kRcbfMapSize, panels::kRcbfMapSize, rgb));
   f.previewWidth = panels::kRcbfMapSize;
   f.previewHeight = panels::kRcbfMapSize;
   f.previewRgba = Opaque(rgb);

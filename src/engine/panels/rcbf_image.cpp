@@ -93,16 +93,17 @@ void RcbfImageState::Update(const std::array<float, 8>& perfusion) {
   Smooth();
 
   for (int y = 0; y < kRcbfMapSize; ++y) {
-    std::uint8_t* line =
-        image_.data() + static_cast<std::size_t>((kRcbfImageSize - 1 - (kRcbfMapTop + y)) * kRcbfImageSize) +
-        kRcbfMapLeft;
-    for (int x = 0; x < kRcbfMapSize; ++x) line[x] = static_cast<std::uint8_t>(RcbfPaletteIndex(map_[Index(x, y)]));
+    std::uint8_t* line = image_.data() +
+                         static_cast<std::size_t>((kRcbfImageSize - 1 - (kRcbfMapTop + y)) * kRcbfImageSize) +
+                         kRcbfMapLeft;
+    for (int x = 0; x < kRcbfMapSize; ++x)
+      line[x] = static_cast<std::uint8_t>(RcbfPaletteIndex(map_[Index(x, y)]));
   }
 
   // MCA, ACA, PCA: left hemisphere, then right.
   values_ = {Printed(kLeftMca, false, perfusion_[1]), Printed(kLeftAca, false, perfusion_[0]),
              Printed(kLeftPca, false, perfusion_[2]), Printed(kLeftMca, true, perfusion_[5]),
-             Printed(kLeftAca, true, perfusion_[4]), Printed(kLeftPca, true, perfusion_[6])};
+             Printed(kLeftAca, true, perfusion_[4]),  Printed(kLeftPca, true, perfusion_[6])};
 }
 
 void RcbfImageState::Smooth() {

@@ -219,7 +219,8 @@ void CCtrl::Refresh() {
 }
 
 void CCtrl::StoreAutoBoxes() {
-  for (int i = 0; i < kAutoCount; ++i) AutoField(record_, i) = autos_[static_cast<std::size_t>(i)]->isChecked();
+  for (int i = 0; i < kAutoCount; ++i)
+    AutoField(record_, i) = autos_[static_cast<std::size_t>(i)]->isChecked();
 }
 
 void CCtrl::closeEvent(QCloseEvent* event) {

@@ -11,8 +11,8 @@
 
 #include <array>
 #include <initializer_list>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "model/model_controls.h"
 #include "sim/panel_interfaces.h"

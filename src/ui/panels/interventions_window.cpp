@@ -125,7 +125,11 @@ bool ParseBolusText(std::string_view text, double& ml) {
 }
 
 CInterv::CInterv(model::CirculationModel& model, ModelPanelHost& host, MessageBoxes& boxes, QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(model), record_(model.interventionsPanel), host_(host), boxes_(boxes) {
+    : QWidget(parent, Qt::Window),
+      model_(model),
+      record_(model.interventionsPanel),
+      host_(host),
+      boxes_(boxes) {
   setWindowTitle(ToQString(kInterventionsCaption));
   setFont(SharedQFont(graphics::SharedFont::kNormal14));
   if (const QIcon icon = WindowIcon("interventions"); !icon.isNull()) setWindowIcon(icon);
@@ -281,7 +285,8 @@ void CInterv::OnSliderMoved(Slider slider, int value) {
 void CInterv::OnBolusEdited(const QString& text) {
   double ml = 0.0;
   const QByteArray bytes = text.toUtf8();
-  if (!ParseBolusText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), ml)) return;
+  if (!ParseBolusText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), ml))
+    return;
   if (ml < 0.0) {
     boxes_.Warning(this, ToQString(kNegativeBolusCaption), ToQString(kNegativeBolusText));
   } else if (ml > kMaxBolusMl) {

@@ -40,7 +40,8 @@ class CInterv : public QWidget, public sim::InterventionsPanel {
   enum Group { kRespirationGroup, kVolumeGroup, kHeartGroup };
   static constexpr int kGroupCount = 3;
 
-  CInterv(model::CirculationModel& model, ModelPanelHost& host, MessageBoxes& boxes, QWidget* parent = nullptr);
+  CInterv(model::CirculationModel& model, ModelPanelHost& host, MessageBoxes& boxes,
+          QWidget* parent = nullptr);
 
   // ---- SimplePanel ----
   bool Exists() const override { return true; }

@@ -71,7 +71,8 @@ void CCBFDlg::ClassifyTemplateOnce() {
   if (templateTried_) return;
   templateTried_ = true;
   QImage picture = LoadSharedPicture(kRcbfTemplatePicture, imageFolder_);
-  if (picture.isNull() || picture.width() != panels::kRcbfMapSize || picture.height() != panels::kRcbfMapSize) {
+  if (picture.isNull() || picture.width() != panels::kRcbfMapSize ||
+      picture.height() != panels::kRcbfMapSize) {
     state_.ClassifyTemplate({}, 0, 0);
     return;
   }
@@ -110,7 +111,8 @@ void CCBFDlg::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics(painter.font());
   for (int value = kFirstLabel, k = 0; value <= kLastLabel; value += kLabelStepValue, ++k) {
     const int centre = area.bottom() + 1 - kFirstLabelAbove - k * kLabelStep;
-    const QRect box(area.left() - kLabelOffset, centre - metrics.height() / 2, kLabelOffset, metrics.height());
+    const QRect box(area.left() - kLabelOffset, centre - metrics.height() / 2, kLabelOffset,
+                    metrics.height());
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::number(value));
   }
 
@@ -120,7 +122,8 @@ void CCBFDlg::paintEvent(QPaintEvent*) {
   }
   if (state_.Updates() == 0) return;
   for (const panels::RcbfPrintedValue& v : state_.PrintedValues()) {
-    painter.drawText(QPoint(area.left() + v.x, area.top() + v.y + metrics.ascent()), QString::number(v.value));
+    painter.drawText(QPoint(area.left() + v.x, area.top() + v.y + metrics.ascent()),
+                     QString::number(v.value));
   }
 }
 

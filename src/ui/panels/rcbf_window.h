@@ -31,9 +31,9 @@ class CCBFDlg : public QWidget, public sim::RcbfImage {
   static constexpr int kImageTop = 4;
   static constexpr int kStripWidth = 18;
   static constexpr int kMargin = 4;
-  static constexpr int kLabelOffset = 14;       // each label's left edge, left of the image area
-  static constexpr int kLabelStep = 24;         // pixels between "10", "20" ... "80"
-  static constexpr int kFirstLabelAbove = 16;   // "10" above the image area's bottom
+  static constexpr int kLabelOffset = 14;      // each label's left edge, left of the image area
+  static constexpr int kLabelStep = 24;        // pixels between "10", "20" ... "80"
+  static constexpr int kFirstLabelAbove = 16;  // "10" above the image area's bottom
 
   // imageFolder: where the template picture is read; nullopt: the
   // program's picture folder.

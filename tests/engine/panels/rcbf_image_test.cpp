@@ -33,11 +33,11 @@ TEST(RcbfTemplateClasses, ColoursGiveTheirCodes) {
   const struct {
     int r, g, b, code;
   } cases[] = {
-      {0, 0, 255, kCodeBlue},       {0, 10, 75, kCodeBlue},        {0, 10, 74, kCodeOther},  // b - g > 64
-      {0, 255, 0, kCodeGreen},      {10, 51, 0, kCodeGreen},       {10, 50, 0, kCodeOther},  // g - r > 40
-      {255, 0, 0, kCodeRed},        {101, 0, 0, kCodeRed},         {100, 0, 0, kCodeOther},  // r - g > 100
-      {255, 255, 0, kCodeOther},    {255, 255, 255, kCodeOther},   {4, 4, 4, kCodeOther},
-      {3, 3, 3, kCodeBackground},   {0, 0, 0, kCodeBackground},    {2, 3, 6, kCodeBackground},
+      {0, 0, 255, kCodeBlue},     {0, 10, 75, kCodeBlue},      {0, 10, 74, kCodeOther},  // b - g > 64
+      {0, 255, 0, kCodeGreen},    {10, 51, 0, kCodeGreen},     {10, 50, 0, kCodeOther},  // g - r > 40
+      {255, 0, 0, kCodeRed},      {101, 0, 0, kCodeRed},       {100, 0, 0, kCodeOther},  // r - g > 100
+      {255, 255, 0, kCodeOther},  {255, 255, 255, kCodeOther}, {4, 4, 4, kCodeOther},
+      {3, 3, 3, kCodeBackground}, {0, 0, 0, kCodeBackground},  {2, 3, 6, kCodeBackground},
       {0, 200, 255, kCodeGreen},  // blue first: b - g = 55 is not blue, g - r = 200 is green
   };
   for (const auto& c : cases) {
@@ -55,9 +55,9 @@ TEST(RcbfMapValues, PerfusionAndCodeGiveValueAndPaletteStep) {
     float perfusion;
     int code, value, index;
   } cases[] = {
-      {50.0f, kCodeGreen, 2000, 136},  {0.0f, kCodeRed, 0, 128},       {50.0f, kCodeBackground, 0, 128},
-      {10.0f, kCodeBlue, 200, 128},    {12.5f, kCodeBlue, 250, 129},   {72.0f, kCodeOther, 4320, 145},
-      {301.0f, kCodeRed, 24080, 151},  {-20.0f, kCodeRed, 0, 128},
+      {50.0f, kCodeGreen, 2000, 136}, {0.0f, kCodeRed, 0, 128},     {50.0f, kCodeBackground, 0, 128},
+      {10.0f, kCodeBlue, 200, 128},   {12.5f, kCodeBlue, 250, 129}, {72.0f, kCodeOther, 4320, 145},
+      {301.0f, kCodeRed, 24080, 151}, {-20.0f, kCodeRed, 0, 128},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RawMapValue(c.perfusion, c.code), c.value) << c.perfusion << " x " << c.code;
@@ -77,14 +77,13 @@ TEST(RcbfMapTerritories, RegionsFollowTheMirroredFormulas) {
   const struct {
     int x, y, territory, side;
   } cases[] = {
-      {64, 0, 0, 0},    {63, 0, 0, 1},  // ACA at the front, each side of the midline
-      {64, 39, 0, 0},   {64, 40, 1, 0},     // the ACA's depth at the midline
-      {94, 29, 0, 0},   {94, 30, 1, 0},     // d = 30: ACA when y < 30
-      {127, 18, 0, 0},  {127, 19, 1, 0},    // far lateral: the ACA reaches 19 rows down
-      {0, 25, 1, 1},
-      {64, 75, 1, 0},   {64, 76, 2, 0},     // PCA behind y 75 ...
-      {91, 100, 2, 0},  {92, 100, 1, 0},    // ... within 27 of the midline
-      {37, 100, 2, 1},  {36, 100, 1, 1},
+      {64, 0, 0, 0},   {63, 0, 0, 1},                    // ACA at the front, each side of the midline
+      {64, 39, 0, 0},  {64, 40, 1, 0},                   // the ACA's depth at the midline
+      {94, 29, 0, 0},  {94, 30, 1, 0},                   // d = 30: ACA when y < 30
+      {127, 18, 0, 0}, {127, 19, 1, 0},                  // far lateral: the ACA reaches 19 rows down
+      {0, 25, 1, 1},   {64, 75, 1, 0},  {64, 76, 2, 0},  // PCA behind y 75 ...
+      {91, 100, 2, 0}, {92, 100, 1, 0},                  // ... within 27 of the midline
+      {37, 100, 2, 1}, {36, 100, 1, 1},
   };
   for (const auto& c : cases) {
     const MapTerritory t = TerritoryOfPixel(c.x, c.y);
@@ -118,11 +117,10 @@ TEST_F(RcbfImageTest, UniformTemplatesGiveTheirPaletteSteps) {
     float perfusion;
     int centreIndex;
   } cases[] = {
-      {{0, 255, 0}, 50.0f, 136},   // 2000
-      {{255, 0, 0}, 0.0f, 128},    // nothing
-      {{255, 0, 0}, 301.0f, 151},  // 24080, limited to 8000
-      {{255, 0, 0}, 3000.0f, 151},
-      {{0, 0, 0}, 80.0f, 128},     // background
+      {{0, 255, 0}, 50.0f, 136},                             // 2000
+      {{255, 0, 0}, 0.0f, 128},                              // nothing
+      {{255, 0, 0}, 301.0f, 151},                            // 24080, limited to 8000
+      {{255, 0, 0}, 3000.0f, 151}, {{0, 0, 0}, 80.0f, 128},  // background
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(state.ClassifyTemplate(Uniform(c.colour), kRcbfMapSize, kRcbfMapSize));
@@ -142,7 +140,8 @@ TEST_F(RcbfImageTest, UniformTemplatesGiveTheirPaletteSteps) {
 }
 
 TEST_F(RcbfImageTest, APictureOfTheWrongSizeLeavesAnEmptyMap) {
-  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{0, 0}, {127, 128}, {128, 64}, {256, 256}}) {
+  for (const auto& [width, height] :
+       std::vector<std::pair<int, int>>{{0, 0}, {127, 128}, {128, 64}, {256, 256}}) {
     const std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3), 255);
     EXPECT_FALSE(state.ClassifyTemplate(rgb, width, height));
     EXPECT_FALSE(state.HasTemplate());

@@ -67,7 +67,9 @@ class InterventionsWindowTest : public ModelPanelsTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
   model::InterventionControls& record() { return model().interventionsPanel; }
-  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, button->height() / 2)); }
+  void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, button->height() / 2));
+  }
   void Key(QWidget* w, Qt::Key key) {
     w->setFocus();
     QTest::keyClick(w, key);
@@ -85,7 +87,9 @@ TEST_F(InterventionsWindowTest, StartsWithTheTextsAndPositionsOfTheDialog) {
   const struct {
     CInterv::Slider slider;
     int minimum, maximum, value;
-  } sliders[] = {{CInterv::kVentilation, -65, -20, -38}, {CInterv::kVolume, 70, 130, 100}, {CInterv::kAdrenergic, 0, 10, 0}};
+  } sliders[] = {{CInterv::kVentilation, -65, -20, -38},
+                 {CInterv::kVolume, 70, 130, 100},
+                 {CInterv::kAdrenergic, 0, 10, 0}};
   for (const auto& s : sliders) {
     const QSlider* slider = window->SliderControl(s.slider);
     EXPECT_EQ(slider->minimum(), s.minimum);
@@ -189,13 +193,20 @@ TEST_F(InterventionsWindowTest, BolusBoxFollowsItsRules) {
     const char* box;  // "" none
     int amount;       // afterwards, from 5
   } cases[] = {
-      {"12", "Malpractice Warning", 5},  {"-3", "Negative Values not Allowed", 5},
-      {"", "", 5},                       {"abc", "", 5},
-      {"1e9", "", 5},                    {"0.5", "", 5},
-      {"0", "", 5},                      {"10.0", "", 10},
-      {"2.5", "", 5},                    {QString(10240, QChar('7')), "Malpractice Warning", 5},
-      {QString(10240, QChar('x')), "", 5}, {" 7 ", "", 7},
-      {"10.5", "Malpractice Warning", 5}, {"1", "", 1},
+      {"12", "Malpractice Warning", 5},
+      {"-3", "Negative Values not Allowed", 5},
+      {"", "", 5},
+      {"abc", "", 5},
+      {"1e9", "", 5},
+      {"0.5", "", 5},
+      {"0", "", 5},
+      {"10.0", "", 10},
+      {"2.5", "", 5},
+      {QString(10240, QChar('7')), "Malpractice Warning", 5},
+      {QString(10240, QChar('x')), "", 5},
+      {" 7 ", "", 7},
+      {"10.5", "Malpractice Warning", 5},
+      {"1", "", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.left(20).toStdString());
@@ -378,10 +389,12 @@ TEST_F(CardiovascularWindowTest, TheModelMovesAndReadsTheSliders) {
 
   Hem("baro1");
   window->Refresh();
-  for (int i = 0; i < CCtrl::kAutoCount; ++i) EXPECT_TRUE(window->AutoBox(static_cast<CCtrl::Auto>(i))->isChecked());
+  for (int i = 0; i < CCtrl::kAutoCount; ++i)
+    EXPECT_TRUE(window->AutoBox(static_cast<CCtrl::Auto>(i))->isChecked());
   Hem("baro0_abp160");
   window->Refresh();
-  for (int i = 0; i < CCtrl::kAutoCount; ++i) EXPECT_FALSE(window->AutoBox(static_cast<CCtrl::Auto>(i))->isChecked());
+  for (int i = 0; i < CCtrl::kAutoCount; ++i)
+    EXPECT_FALSE(window->AutoBox(static_cast<CCtrl::Auto>(i))->isChecked());
   EXPECT_EQ(window->SliderControl(CCtrl::kAbp)->value(), 150);
   EXPECT_EQ(record().abpSetPoint, 160);  // not undone by the slider's end
   window->close();
@@ -449,7 +462,8 @@ TEST_F(RcbfWindowTest, ScaleAndTerritoryColoursAtRatioOneAndTwo) {
     for (const int j : {0, 7, 8, 100, 191}) {
       const QPoint p(CCBFDlg::kImageLeft + 10, CCBFDlg::kImageTop + panels::kRcbfImageSize - 1 - j);
       for (int dx = 0; dx < r; ++dx)
-        for (int dy = 0; dy < r; ++dy) ASSERT_EQ(shot.pixel(p * r + QPoint(dx, dy)), Colour(128 + j / 8)) << j;
+        for (int dy = 0; dy < r; ++dy)
+          ASSERT_EQ(shot.pixel(p * r + QPoint(dx, dy)), Colour(128 + j / 8)) << j;
     }
     // The territory's colour after the change, and its mirror's.
     for (int dx = 0; dx < r; ++dx) {
