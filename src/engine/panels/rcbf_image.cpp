@@ -108,20 +108,35 @@ void RcbfImageState::Update(const std::array<float, 8>& perfusion) {
 
 void RcbfImageState::Smooth() {
   // The second-order filter of the images, restarted at every line: columns
-  // top to bottom, then rows left to right, then rows right to left.
-  auto pass = [this](int start, int step, int count) {
-    float s = 0.0f, y = 0.0f;
-    for (int k = 0; k < count; ++k) {
-      std::uint16_t& pixel = map_[static_cast<std::size_t>(start + k * step)];
-      s += 0.25f * (static_cast<float>(pixel) - y);
-      y += 0.25f * (s - 0.9f * y);
-      y = std::clamp(y, 0.0f, static_cast<float>(kRcbfSmoothingLimit));
-      pixel = static_cast<std::uint16_t>(y);
-    }
+  // top to bottom, then rows left to right, then rows right to left. The
+  // lines of a pass are independent, so each pass steps all 128 of them
+  // together (one state per line): the same arithmetic per line as one line
+  // after the other, without waiting on each step's result.
+  constexpr int n = kRcbfMapSize;
+  std::array<float, n> s{}, y{};
+  auto step = [&](int line, std::uint16_t& pixel) {
+    float& sl = s[static_cast<std::size_t>(line)];
+    float& yl = y[static_cast<std::size_t>(line)];
+    sl += 0.25f * (static_cast<float>(pixel) - yl);
+    yl += 0.25f * (sl - 0.9f * yl);
+    yl = std::min(std::max(yl, 0.0f), static_cast<float>(kRcbfSmoothingLimit));
+    pixel = static_cast<std::uint16_t>(yl);
   };
-  for (int x = 0; x < kRcbfMapSize; ++x) pass(x, kRcbfMapSize, kRcbfMapSize);
-  for (int y = 0; y < kRcbfMapSize; ++y) pass(y * kRcbfMapSize, 1, kRcbfMapSize);
-  for (int y = 0; y < kRcbfMapSize; ++y) pass(y * kRcbfMapSize + kRcbfMapSize - 1, -1, kRcbfMapSize);
+  // Columns: line x, steps down the rows.
+  for (int row = 0; row < n; ++row) {
+    for (int x = 0; x < n; ++x) step(x, map_[Index(x, row)]);
+  }
+  // Rows left to right, then right to left: line y, steps along the columns.
+  s.fill(0.0f);
+  y.fill(0.0f);
+  for (int x = 0; x < n; ++x) {
+    for (int row = 0; row < n; ++row) step(row, map_[Index(x, row)]);
+  }
+  s.fill(0.0f);
+  y.fill(0.0f);
+  for (int x = n - 1; x >= 0; --x) {
+    for (int row = 0; row < n; ++row) step(row, map_[Index(x, row)]);
+  }
 }
 
 }  // namespace sonavi::panels

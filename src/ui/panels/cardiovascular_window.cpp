@@ -100,7 +100,10 @@ int SliderInset(const QWidget& widget) {
 
 ScaleLabels::ScaleLabels(std::initializer_list<std::string_view> labels, QWidget* parent) : QWidget(parent) {
   for (std::string_view label : labels) labels_.push_back(ToQString(label));
-  setFont(SharedQFont(graphics::SharedFont::kNormal14));
+  // 14 px medium Arial.
+  QFont font = SharedQFont(graphics::SharedFont::kNormal14);
+  font.setWeight(QFont::Medium);
+  setFont(font);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setObjectName(QStringLiteral("scaleLabels"));
 }

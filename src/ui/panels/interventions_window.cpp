@@ -247,6 +247,17 @@ void CInterv::Refresh() {
     slider->setValue(SliderField(record_, i));
   }
   sliders_[kVentilation]->setVisible(record_.forceVentilation);
+  // The box shows the amount an injection takes (a reset makes it 1 ml
+  // again), unless the user is typing in it.
+  double shown = 0.0;
+  const QByteArray typed = bolus_->text().toUtf8();
+  const bool showsAmount =
+      ParseBolusText(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())), shown) &&
+      shown == record_.bolusAmount;
+  if (!showsAmount && !bolus_->hasFocus()) {
+    const QSignalBlocker blocker(bolus_);
+    bolus_->setText(QString::number(record_.bolusAmount));
+  }
   groups_[kRespirationGroup]->setTitle(ToQString(record_.ventilationCaption.View()));
   groups_[kVolumeGroup]->setTitle(ToQString(record_.volumeCaption.View()));
   groups_[kHeartGroup]->setTitle(ToQString(record_.heartStimCaption.View()));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -151,6 +152,42 @@ TEST_F(RcbfImageTest, APictureOfTheWrongSizeLeavesAnEmptyMap) {
   }
   // Too few bytes for its size.
   EXPECT_FALSE(state.ClassifyTemplate(std::vector<std::uint8_t>(100, 255), kRcbfMapSize, kRcbfMapSize));
+}
+
+// The map after the update is the raw map put through the line filter
+// line by line: columns top to bottom, rows left to right, rows right to left.
+TEST(RcbfSmoothing, IsTheLineFilterInItsThreePasses) {
+  const TemplatePicture picture = DrawRcbfTemplate();
+  RcbfImageState state;
+  ASSERT_TRUE(state.ClassifyTemplate(picture, kRcbfMapSize, kRcbfMapSize));
+  const std::array<float, 8> perfusion = {35.0f, 62.0f, 48.0f, 50.0f, 41.0f, 12.0f, 350.0f, 50.0f};
+  state.Update(perfusion);
+
+  constexpr int n = kRcbfMapSize;
+  std::vector<int> map(static_cast<std::size_t>(n * n));
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      map[static_cast<std::size_t>(y * n + x)] = RawMapValue(
+          perfusion[static_cast<std::size_t>(TerritoryOfPixel(x, y).PerfusionIndex())], state.CodeAt(x, y));
+  auto line = [&](int start, int step) {
+    float s = 0.0f, y = 0.0f;
+    for (int k = 0; k < n; ++k) {
+      int& v = map[static_cast<std::size_t>(start + k * step)];
+      s += 0.25f * (static_cast<float>(v) - y);
+      y += 0.25f * (s - 0.9f * y);
+      y = std::min(std::max(y, 0.0f), 8000.0f);
+      v = static_cast<int>(y);
+    }
+  };
+  for (int x = 0; x < n; ++x) line(x, n);
+  for (int y = 0; y < n; ++y) line(y * n, 1);
+  for (int y = 0; y < n; ++y) line(y * n + n - 1, -1);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      ASSERT_EQ(state.MapValue(x, y), map[static_cast<std::size_t>(y * n + x)]) << x << "," << y;
+      ASSERT_EQ(state.MapIndex(x, y), RcbfPaletteIndex(state.MapValue(x, y))) << x << "," << y;
+    }
+  }
 }
 
 // Our template: symmetric, the four classes on black, the rim outside the

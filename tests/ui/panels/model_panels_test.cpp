@@ -230,6 +230,18 @@ TEST_F(InterventionsWindowTest, BolusBoxFollowsItsRules) {
   EXPECT_EQ(boxes.boxes[0].text, "Values larger than 10ml not allowed");
 }
 
+// After a reset the box shows the 1 ml an injection then takes.
+TEST_F(InterventionsWindowTest, ResetShowsTheBolusAmountAgain) {
+  window->BolusEdit()->setText("6");
+  ASSERT_EQ(model().interventions.bolusAmount, 6);
+  window->BolusEdit()->clearFocus();
+  model().ResetModel();
+  window->Refresh();
+  EXPECT_EQ(window->BolusEdit()->text(), "1");
+  EXPECT_EQ(model().interventions.bolusAmount, 1);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // Each command moves the control it names; a value beyond the slider's range
 // shows at its end, the caption and the model keep the command's value, and
 // the next poll does not undo it.
