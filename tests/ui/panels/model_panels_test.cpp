@@ -25,6 +25,7 @@
 #include "panels/patient_alarm_window.h"
 #include "panels/rcbf_template.h"
 #include "panels/rcbf_window.h"
+#include "sim/command_language.h"
 #include "sim/hem_language.h"
 #include "sim/menu_command_ids.h"
 #include "sim/panel_manager.h"
@@ -620,6 +621,19 @@ TEST_F(ModelPanelsInTheProgram, ShownWindowsFollowTheModelByThemselves) {
   EXPECT_EQ(app->Cardiovascular()->SliderControl(CCtrl::kHeartRate)->value(), 100);
   EXPECT_EQ(app->Interventions()->SliderControl(CInterv::kVolume)->value(), 120);
   EXPECT_TRUE(app->Cardiovascular()->AbpText()->text().startsWith("ABP: "));
+}
+
+// The command words show and hide the windows: "_cbf", "_int" and "cactr".
+TEST_F(ModelPanelsInTheProgram, CommandWordsShowAndHideTheWindows) {
+  Start();
+  sim::ExecuteCommand(Context(), "_cbf1_int1_hem1{cactr1}");
+  EXPECT_TRUE(app->Rcbf()->isVisible());
+  EXPECT_TRUE(app->Interventions()->isVisible());
+  EXPECT_TRUE(app->Cardiovascular()->isVisible());
+  sim::ExecuteCommand(Context(), "_cbf0_int0_hem1{cactr0}");
+  EXPECT_FALSE(app->Rcbf()->isVisible());
+  EXPECT_FALSE(app->Interventions()->isVisible());
+  EXPECT_FALSE(app->Cardiovascular()->isVisible());
 }
 
 // The rCBF image is made and placed on its first showing, fed on the slow
