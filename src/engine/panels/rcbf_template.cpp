@@ -10,7 +10,7 @@ namespace {
 // below the middle (pixels).
 constexpr float kCentreX = 63.5f, kCentreY = 66.0f;
 constexpr float kHalfWidth = 52.0f, kHalfHeightFront = 58.0f, kHalfHeightBack = 60.0f;
-constexpr float kFrontNarrowing = 0.10f;  // the frontal half is this much narrower at its tip
+constexpr float kFrontNarrowing = 0.18f;  // the frontal half is this much narrower at its tip
 constexpr float kRimWidth = 2.0f, kGreenWidth = 6.0f;
 constexpr float kCortexWidth = 6.0f;  // the red cortical band inside the green one
 constexpr float kPi = 3.14159265f;
@@ -26,7 +26,9 @@ struct Ellipse {
 };
 
 // The deep structures of one hemisphere, by distance m from the midline.
-constexpr Ellipse kFrontalHorn{6.0f, 52.0f, 3.5f, 10.0f};
+constexpr Ellipse kFrontalHorn{6.0f, 50.0f, 3.5f, 8.0f};
+constexpr Ellipse kVentricleBody{4.5f, 60.0f, 2.5f, 6.0f};
+constexpr Ellipse kTrigone{9.0f, 78.0f, 3.0f, 4.0f};
 constexpr Ellipse kOccipitalHorn{11.0f, 86.0f, 3.0f, 7.0f};
 constexpr Ellipse kCaudate{11.5f, 50.0f, 4.0f, 7.5f};
 constexpr Ellipse kPutamen{24.0f, 62.0f, 5.0f, 11.0f};
@@ -86,7 +88,9 @@ Fill FillAt(int x, int y) {
   const int mi = mirrored - kRcbfMapSize / 2;
   if (InCortexSector(angle) && depth < CortexDepth(angle)) return Dotted(mi, y) ? Fill::kYellow : Fill::kRed;
   // The ventricles and the third ventricle hold no tissue.
-  if (kFrontalHorn.Contains(m, fy) || kOccipitalHorn.Contains(m, fy)) return Fill::kBlack;
+  if (kFrontalHorn.Contains(m, fy) || kVentricleBody.Contains(m, fy) || kTrigone.Contains(m, fy) ||
+      kOccipitalHorn.Contains(m, fy))
+    return Fill::kBlack;
   if (m < 1.0f && fy > 62.0f && fy < 76.0f) return Fill::kBlack;
   if (kCaudate.Contains(m, fy) || kThalamus.Contains(m, fy)) return Fill::kRed;
   if (kPutamen.Contains(m, fy)) return Dotted(mi + 1, y + 1) ? Fill::kYellow : Fill::kRed;
