@@ -5,6 +5,9 @@
 # CPU time (user + system, from /proc/<pid>/stat) is read after start-up and
 # again SECONDS later. Also prints the program's start-up latencies.
 # Usage: bench/program_cpu.sh [PROGRAM_FOLDER [SECONDS]]
+#   SONAVI_START_COMMAND, when set, is a command text the program runs once
+#   after start-up: "_cbf1_int1_hem1{cactr1}" opens the rCBF image, the
+#   interventions and the cardiovascular control panel.
 #   PROGRAM_FOLDER defaults to build/release/program (cmake --build --preset release)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"

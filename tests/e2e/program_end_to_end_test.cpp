@@ -385,7 +385,9 @@ TEST_F(ProgramEndToEnd, StartsWithFlowAnswersPathologyAndCompressionAndQuits) {
               compressedEnvelope);
   EXPECT_LE(compressedEnvelope, beforeCompressionEnvelope - 10)
       << "the compression did not lower the envelope";
-  ExpectNoUnexpectedWindows();
+  // The spasm and the compression may leave a territory short of blood:
+  // the patient alarm then opens by itself, as it should.
+  ExpectNoUnexpectedWindows({" Patient Alarm"});
 
   // File > Exit quits with status 0 (and, in the sanitizer build, no leak).
   // A busy machine may open the menu after the second key has gone to the

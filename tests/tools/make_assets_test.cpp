@@ -23,6 +23,8 @@
 #include "doppler/spectral_palette.h"
 #include "icons.h"
 #include "image_files.h"
+#include "panels/rcbf_image.h"
+#include "panels/rcbf_template.h"
 #include "pictures.h"
 #include "raster.h"
 #include "stroke_font.h"
@@ -67,11 +69,19 @@ TEST_F(GeneratedAssets, WritesEveryExpectedFileAndListsIt) {
   std::string error;
   ASSERT_TRUE(WriteAssets(dir, *files_, &error)) << error;
 
-  std::vector<std::string> expected = {
-      "Images/z_start.bmp",         "Images/z_tcd.bmp",           "Images/z_doppler.bmp",
-      "Images/z_willis.bmp",        "Images/speaker_on.bmp",      "Images/speaker_off.bmp",
-      "Images/scale_markers.bmp",   "Images/colour_strip.bmp",    "click.wav",
-      "icons/window/sonavi_32.png", "icons/window/sonavi_64.png", "assets.txt"};
+  std::vector<std::string> expected = {"Images/z_start.bmp",
+                                       "Images/z_tcd.bmp",
+                                       "Images/z_doppler.bmp",
+                                       "Images/z_willis.bmp",
+                                       "Images/speaker_on.bmp",
+                                       "Images/speaker_off.bmp",
+                                       "Images/scale_markers.bmp",
+                                       "Images/colour_strip.bmp",
+                                       "Images/rcbf_template.bmp",
+                                       "click.wav",
+                                       "icons/window/sonavi_32.png",
+                                       "icons/window/sonavi_64.png",
+                                       "assets.txt"};
   for (const ToolbarIcon& icon : ToolbarIcons()) {
     expected.push_back("icons/toolbar/" + std::string(icon.name) + ".png");
     expected.push_back("icons/toolbar/" + std::string(icon.name) + "@2x.png");
@@ -111,10 +121,11 @@ struct BmpCase {
 
 TEST_F(GeneratedAssets, BitmapHeadersAreValidWithTheirSizesAndDepths) {
   const BmpCase cases[] = {
-      {"Images/z_start.bmp", 640, 400, 24},     {"Images/z_tcd.bmp", 900, 700, 24},
-      {"Images/z_doppler.bmp", 360, 440, 24},   {"Images/z_willis.bmp", 600, 720, 24},
-      {"Images/speaker_on.bmp", 24, 24, 24},    {"Images/speaker_off.bmp", 24, 24, 24},
-      {"Images/scale_markers.bmp", 48, 16, 24}, {"Images/colour_strip.bmp", 32, 86, 8},
+      {"Images/z_start.bmp", 640, 400, 24},       {"Images/z_tcd.bmp", 900, 700, 24},
+      {"Images/z_doppler.bmp", 360, 440, 24},     {"Images/z_willis.bmp", 600, 720, 24},
+      {"Images/speaker_on.bmp", 24, 24, 24},      {"Images/speaker_off.bmp", 24, 24, 24},
+      {"Images/scale_markers.bmp", 48, 16, 24},   {"Images/colour_strip.bmp", 32, 86, 8},
+      {"Images/rcbf_template.bmp", 128, 128, 24},
   };
   for (const BmpCase& c : cases) {
     SCOPED_TRACE(c.path);
@@ -166,6 +177,48 @@ TEST_F(GeneratedAssets, StripUsesTheSpectralPaletteWithLowIntensitiesAtTheBottom
     EXPECT_GE(b[i], 128);
     EXPECT_LE(b[i], 207);
   }
+}
+
+// The rCBF template as the program reads it: every pixel of the file falls in
+// the class the engine's picture gives it, the classes are where the map
+// needs them and the two halves match.
+TEST_F(GeneratedAssets, RcbfTemplateClassesCountedFromTheFile) {
+  const AssetFile* f = Find("Images/rcbf_template.bmp");
+  ASSERT_NE(f, nullptr);
+  const Bytes& b = f->bytes;
+  const int side = panels::kRcbfMapSize;
+  ASSERT_EQ(b.size(), 54u + static_cast<std::size_t>(side * side * 3));
+  std::map<int, int> counts;
+  std::vector<int> codes(static_cast<std::size_t>(side * side));
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const std::size_t o = 54 + static_cast<std::size_t>(((side - 1 - y) * side + x) * 3);  // bottom-up
+      const int code = panels::ClassifyTemplatePixel(b[o + 2], b[o + 1], b[o]);
+      codes[static_cast<std::size_t>(y * side + x)] = code;
+      ++counts[code];
+    }
+  }
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side / 2; ++x) {
+      ASSERT_EQ(codes[static_cast<std::size_t>(y * side + x)],
+                codes[static_cast<std::size_t>(y * side + side - 1 - x)])
+          << x << "," << y;
+    }
+  }
+  panels::RcbfImageState state;
+  ASSERT_TRUE(state.ClassifyTemplate(panels::DrawRcbfTemplate(), side, side));
+  std::map<int, int> engine;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) ++engine[state.CodeAt(x, y)];
+  EXPECT_EQ(counts, engine);
+  EXPECT_EQ(counts.size(), 5u);
+  // A slice fills most of the square; the filling is the largest class and
+  // the rim the smallest.
+  EXPECT_LT(counts[panels::kCodeBackground], side * side / 2);
+  EXPECT_GT(counts[panels::kCodeOther], counts[panels::kCodeRed]);
+  EXPECT_GT(counts[panels::kCodeOther], counts[panels::kCodeGreen]);
+  EXPECT_LT(counts[panels::kCodeBlue], counts[panels::kCodeGreen]);
+  EXPECT_GT(counts[panels::kCodeBlue], 300);
 }
 
 // Unpacks a PNG written with stored deflate blocks; empty on any fault.

@@ -122,5 +122,20 @@ struct HeadlessViewRig : HeadlessRig {
 using ViewRigs = ::testing::Types<FakeViewRig, HeadlessViewRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Engine, ViewHostContract, ViewRigs, RigNames);
 
+// ---- rCBF image
+
+struct FakeRcbfRig : FakeRig {
+  static constexpr const char* kName = "Fake";
+  RcbfImage& Image() { return fakes.rcbf; }
+};
+
+struct HeadlessRcbfRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
+  RcbfImage& Image() { return program.rcbf; }
+};
+
+using RcbfRigs = ::testing::Types<FakeRcbfRig, HeadlessRcbfRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, RcbfImageContract, RcbfRigs, RigNames);
+
 }  // namespace
 }  // namespace sonavi::sim::testing

@@ -18,6 +18,8 @@
 #include "doppler/special_settings_window.h"
 #include "engine/sim/fake_panels.h"
 #include "engine/sim/panel_contracts.h"
+#include "panels/model_panel_host.h"
+#include "panels/rcbf_window.h"
 #include "sim/sim_context.h"
 #include "ui/app/app_fixture.h"
 
@@ -131,6 +133,23 @@ struct QtViewRig {
 
 using ViewRigs = ::testing::Types<QtViewRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Qt, ViewHostContract, ViewRigs, RigNames);
+
+// The rCBF image's window over our template picture.
+struct QtRcbfRig : QtRig {
+  static constexpr const char* kName = "Qt";
+  QtRcbfRig() { context->panels.rcbf = &window; }
+  RcbfImage& Image() { return window; }
+  void Settle() {
+    QApplication::processEvents();
+    window.grab();
+  }
+  TempFolder folder;
+  ui::ContextPanelHost host{*context};
+  ui::CCBFDlg window{host, folder.Path()};
+};
+
+using RcbfRigs = ::testing::Types<QtRcbfRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, RcbfImageContract, RcbfRigs, RigNames);
 
 }  // namespace
 }  // namespace sonavi::sim::testing

@@ -8,6 +8,7 @@
 #include "course_spectra.h"
 #include "icons.h"
 #include "motifs.h"
+#include "panels/rcbf_template.h"
 #include "pictures.h"
 #include "textbook_assets.h"
 
@@ -61,6 +62,19 @@ AssetFile StripBitmap() {
   return f;
 }
 
+// The rCBF image's territory template (bitmap 149): flat colours, drawn by
+// the engine's template so that the headless runner classifies the same picture.
+AssetFile RcbfTemplateBitmap() {
+  const panels::TemplatePicture picture = panels::DrawRcbfTemplate();
+  const Bytes rgb(picture.begin(), picture.end());
+  AssetFile f =
+      File("Images/rcbf_template.bmp", EncodeBmp24(panels::kRcbfMapSize, panels::kRcbfMapSize, rgb));
+  f.previewWidth = panels::kRcbfMapSize;
+  f.previewHeight = panels::kRcbfMapSize;
+  f.previewRgba = Opaque(rgb);
+  return f;
+}
+
 }  // namespace
 
 std::vector<AssetFile> BuildAllAssets() {
@@ -76,6 +90,7 @@ std::vector<AssetFile> BuildAllAssets() {
   files.push_back(Bmp24("Images/speaker_off.bmp", DrawSpeaker(false, 24), kButtonFace));
   files.push_back(Bmp24("Images/scale_markers.bmp", DrawScaleMarkers(16), kScaleBox));
   files.push_back(StripBitmap());
+  files.push_back(RcbfTemplateBitmap());
   for (bool on : {true, false}) {
     const std::string stem = on ? "icons/instrument/speaker_on" : "icons/instrument/speaker_off";
     files.push_back(Png(stem + ".png", DrawSpeaker(on, 24)));

@@ -1,6 +1,13 @@
 #include "headless_panels.h"
 
+#include "panels/rcbf_template.h"
+
 namespace sonavi::tools {
+
+HeadlessRcbf::HeadlessRcbf() {
+  const panels::TemplatePicture picture = panels::DrawRcbfTemplate();
+  state.ClassifyTemplate(picture, panels::kRcbfMapSize, panels::kRcbfMapSize);
+}
 
 bool HeadlessView::SetTimerInterval(int milliseconds) {
   interval = milliseconds;

@@ -15,6 +15,7 @@
 #include "anatomy/anatomy_display_panel.h"
 #include "anatomy/insonation_window_panel.h"
 #include "doppler/manual_sound_buffer.h"
+#include "panels/rcbf_image.h"
 #include "sim/menu_table.h"
 #include "sim/panel_interfaces.h"
 #include "sim/sim_context.h"
@@ -126,6 +127,43 @@ class HeadlessTrend : public sim::TrendMonitor {
   std::function<void()> onBeat;    // when the model reports a beat
 };
 
+// The rCBF image's engine state over our template picture, fed as the
+// program's window is: on its showings and on the slower panels' steps.
+class HeadlessRcbf : public sim::RcbfImage {
+ public:
+  HeadlessRcbf();
+  bool Exists() const override { return exists_; }
+  void Create(int, int) override { exists_ = true; }
+  void MoveTo(int, int) override {}
+  void Show(bool) override {}
+  void UpdateFlows(const model::CirculationModel& model) override { state.Update(model.cerebral.perfusion); }
+  void Destroy() override { exists_ = false; }
+
+  panels::RcbfImageState state;
+
+ private:
+  bool exists_ = false;
+};
+
+// The patient alarm: how often the model opened it.
+class HeadlessAlarm : public sim::PatientAlarmPanel {
+ public:
+  void Show(bool show) override { shows += show ? 1 : 0; }
+  int shows = 0;
+};
+
+// The cardiovascular control and interventions panels: their controls are
+// the model's records, which the model reads whether or not anyone looks.
+template <typename Role>
+class HeadlessSimplePanel : public Role {
+ public:
+  bool Exists() const override { return true; }
+  void Place(int, int, int, int) override {}
+  void Show(bool) override {}
+  void Focus() override {}
+  void Refresh() override {}
+};
+
 // The program as it starts on a 1920 x 1080 screen, with the panels above
 // and a sound card whose clock the caller turns, all wired into the context.
 struct HeadlessProgram {
@@ -135,6 +173,10 @@ struct HeadlessProgram {
     context->panels.insonation = &insonation;
     context->panels.instrument = &instrument;
     context->panels.trend = &trend;
+    context->panels.rcbf = &rcbf;
+    context->panels.patientAlarm = &alarm;
+    context->panels.cardiovascular = &cardiovascular;
+    context->panels.interventions = &interventions;
     context->soundDevices = &sound;
   }
   HeadlessProgram(const HeadlessProgram&) = delete;
@@ -148,6 +190,10 @@ struct HeadlessProgram {
   anatomy::HeadlessInsonationWindow insonation{true};
   HeadlessInstrument instrument;
   HeadlessTrend trend;
+  HeadlessRcbf rcbf;
+  HeadlessAlarm alarm;
+  HeadlessSimplePanel<sim::CardiovascularControlPanel> cardiovascular;
+  HeadlessSimplePanel<sim::InterventionsPanel> interventions;
   doppler::ManualSoundDeviceFactory sound;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <string_view>
@@ -422,6 +423,96 @@ void WriteInsonatedJson(std::ostream& out, const InsonatedRecord& insonated) {
   AppendInt(text, insonated.segment);
   text += ", \"cos\": ";
   AppendJsonNumber(text, insonated.cos, kFractionDecimals);
+  text += '}';
+  Emit(out, text);
+}
+
+// ---- The rCBF picture and the patient alarm ----
+
+bool WriteRcbfBmp(const std::string& path, const panels::RcbfImageState& image, std::string& error) {
+  constexpr int side = panels::kRcbfImageSize;
+  constexpr auto stride = static_cast<std::uint32_t>((side + 3) / 4 * 4);
+  constexpr std::uint32_t imageBytes = stride * side;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kPixelOffset + imageBytes);
+  PutTag(bytes, "BM");
+  PutU32(bytes, kPixelOffset + imageBytes);
+  PutU32(bytes, 0);
+  PutU32(bytes, kPixelOffset);
+  PutU32(bytes, kInfoHeaderBytes);
+  PutU32(bytes, side);
+  PutU32(bytes, side);  // positive: bottom-up, as the image
+  PutU16(bytes, 1);
+  PutU16(bytes, 8);
+  PutU32(bytes, 0);
+  PutU32(bytes, imageBytes);
+  PutU32(bytes, kPixelsPerMetre);
+  PutU32(bytes, kPixelsPerMetre);
+  PutU32(bytes, 0);
+  PutU32(bytes, 0);
+  const doppler::SpectralPalette palette = doppler::BuildSpectralPalette();
+  for (std::uint32_t i = 0; i < kColourEntries; ++i) {
+    const int k = static_cast<int>(i) - doppler::kSpectralPaletteFirst;
+    doppler::PaletteColour c;
+    if (k >= 0 && k < doppler::kSpectralPaletteSize) c = palette[static_cast<std::size_t>(k)];
+    bytes.insert(bytes.end(), {c.b, c.g, c.r, 0});
+  }
+  const auto& pixels = image.Image();
+  for (int row = 0; row < side; ++row) {
+    const auto* line = pixels.data() + static_cast<std::size_t>(row) * side;
+    bytes.insert(bytes.end(), line, line + side);
+    for (auto pad = static_cast<std::uint32_t>(side); pad < stride; ++pad) bytes.push_back(0);
+  }
+  return WriteBytes(path, bytes, error);
+}
+
+void WriteAlarmJson(std::ostream& out, const AlarmRecord& alarm) {
+  std::string text = "\"alarm\": {\"shown\": ";
+  text += alarm.shown ? "true" : "false";
+  text += ", \"text\": \"";
+  for (const char c : alarm.text) {
+    switch (c) {
+      case '"':
+        text += "\\\"";
+        break;
+      case '\\':
+        text += "\\\\";
+        break;
+      case '\r':
+        text += "\\r";
+        break;
+      case '\n':
+        text += "\\n";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x",
+                        static_cast<unsigned>(static_cast<unsigned char>(c)));
+          text += buffer;
+        } else {
+          text += c;
+        }
+    }
+  }
+  text += "\"}";
+  Emit(out, text);
+}
+
+void WritePerfusionJson(std::ostream& out, const std::array<float, 8>& perfusion) {
+  constexpr int kPerfusionDecimals = 2;
+  const char* names[] = {"aca", "mca", "pca", "brainstem"};
+  std::string text = "\"perfusion\": {";
+  for (int t = 0; t < 4; ++t) {
+    if (t > 0) text += ", ";
+    text += '"';
+    text += names[t];
+    text += "\": [";
+    AppendJsonNumber(text, perfusion[static_cast<std::size_t>(t)], kPerfusionDecimals);
+    text += ", ";
+    AppendJsonNumber(text, perfusion[static_cast<std::size_t>(t + 4)], kPerfusionDecimals);
+    text += ']';
+  }
   text += '}';
   Emit(out, text);
 }

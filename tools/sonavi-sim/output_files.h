@@ -10,6 +10,7 @@
 //   Doppler audio WAV     WriteDopplerWav
 //   Envelope rows         EnvelopeRow, EnvelopeStats, EnvelopeRecorder, WriteEnvelopeCsv
 //   Summary JSON          DigitsRecord, SlotRecord, InsonatedRecord, Write*Json
+//   rCBF picture, alarm   WriteRcbfBmp, AlarmRecord, WriteAlarmJson, WritePerfusionJson
 
 #include <array>
 #include <cstddef>
@@ -23,6 +24,7 @@
 
 #include "doppler/doppler_signal_generator.h"
 #include "doppler/velocity_envelope.h"
+#include "panels/rcbf_image.h"
 
 namespace sonavi::doppler {
 struct DopplerSettings;
@@ -166,5 +168,22 @@ void WriteDigitsJson(std::ostream& out, const DigitsRecord& digits);
 void WriteSlotsJson(std::ostream& out, std::span<const SlotRecord> slots);
 // "insonated": {"segment", "cos"}
 void WriteInsonatedJson(std::ostream& out, const InsonatedRecord& insonated);
+
+// ---- The rCBF picture and the patient alarm ----
+
+// The rCBF image's 192 x 192 index image (bottom row first) as an 8-bit
+// bottom-up BMP with the shared colour table (the spectral palette at
+// 128..207). False with a message naming the file when it cannot be written.
+bool WriteRcbfBmp(const std::string& path, const panels::RcbfImageState& image, std::string& error);
+
+struct AlarmRecord {
+  bool shown = false;
+  std::string text;  // as the window shows it, lines ending in "\r\n"
+};
+// "alarm": {"shown", "text"}
+void WriteAlarmJson(std::ostream& out, const AlarmRecord& alarm);
+// "perfusion": {"aca": [left, right], "mca", "pca", "brainstem"}, ml/min/100 g
+// of the last beat, in the model's territory order (left then right).
+void WritePerfusionJson(std::ostream& out, const std::array<float, 8>& perfusion);
 
 }  // namespace sonavi::tools

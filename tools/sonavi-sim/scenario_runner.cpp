@@ -131,9 +131,12 @@ constexpr double kMaxSeconds = 7.0 * 86400.0;
 constexpr const char* kUsage =
     "usage: sonavi-sim [--patient CODE] [--seconds S] [--window S] [--at TIME COMMAND]...\n"
     "                  [--trace LIST] [--csv FILE] [--beats FILE] [--spectrogram FILE]\n"
-    "                  [--audio FILE] [--envelope FILE] [--summary] [--check]\n"
-    "                  [--menu TIME ID]... [--random-commands SEED] [--model-only]\n"
-    "                  [--help] [--version]\n";
+    "                  [--audio FILE] [--envelope FILE] [--rcbf FILE] [--summary] [--check]
+"
+    "                  [--menu TIME ID]... [--random-commands SEED] [--model-only]
+"
+    "                  [--help] [--version]
+";
 
 constexpr const char* kHelp =
     "\n"
@@ -158,6 +161,7 @@ constexpr const char* kHelp =
     "  --spectrogram FILE      the spectral image at the end, 8-bit BMP\n"
     "  --audio FILE            the Doppler sound as played, 16-bit stereo WAV\n"
     "  --envelope FILE         the velocity envelope, one row per spectral column\n"
+    "  --rcbf FILE             the rCBF picture at the end, 8-bit BMP\n"
     "  --summary               a JSON summary of the closing window on standard output\n"
     "  --check                 stop at the first violation of the model's invariants\n"
     "                          and report it (exit status 1)\n"
@@ -295,11 +299,12 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
       const char* v = value(i, "--beats");
       if (v == nullptr) return std::nullopt;
       options.beatsFile = v;
-    } else if (arg == "--spectrogram" || arg == "--audio" || arg == "--envelope") {
+    } else if (arg == "--spectrogram" || arg == "--audio" || arg == "--envelope" || arg == "--rcbf") {
       const char* v = value(i, arg.c_str());
       if (v == nullptr) return std::nullopt;
       (arg == "--spectrogram" ? options.spectrogramFile
        : arg == "--audio"     ? options.audioFile
+       : arg == "--rcbf"      ? options.rcbfFile
                               : options.envelopeFile) = v;
     } else if (arg == "--check") {
       options.check = true;
@@ -334,7 +339,8 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
                                                                 {"--beats", &options.beatsFile},
                                                                 {"--spectrogram", &options.spectrogramFile},
                                                                 {"--audio", &options.audioFile},
-                                                                {"--envelope", &options.envelopeFile}};
+                                                                {"--envelope", &options.envelopeFile},
+                                                                {"--rcbf", &options.rcbfFile}};
   for (std::size_t a = 0; a < std::size(outputs); ++a) {
     for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
       if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
@@ -390,6 +396,13 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     std::ofstream probe(options.spectrogramFile, std::ios::binary | std::ios::trunc);
     if (!probe) {
       error = "--spectrogram: cannot write '" + options.spectrogramFile + "'";
+      return false;
+    }
+  }
+  if (!options.rcbfFile.empty()) {
+    std::ofstream probe(options.rcbfFile, std::ios::binary | std::ios::trunc);
+    if (!probe) {
+      error = "--rcbf: cannot write '" + options.rcbfFile + "'";
       return false;
     }
   }
@@ -566,6 +579,14 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   summary.slots = MakeSlotRecords(context->slots);
   summary.insonated = {model.insonated.segment, model.insonated.cosine};
   summary.notes.insert(summary.notes.end(), view.messages.begin(), view.messages.end());
+  summary.alarm = {model.alarm.shown, std::string(model.alarm.text.View())};
+  summary.perfusion = model.cerebral.perfusion;
+
+  if (!options.rcbfFile.empty()) {
+    // The picture of the last beat, whether or not the panel was shown.
+    program.rcbf.UpdateFlows(model);
+    if (!WriteRcbfBmp(options.rcbfFile, program.rcbf.state, error)) return false;
+  }
 
   if (!options.spectrogramFile.empty() &&
       !WriteSpectrogramBmp(options.spectrogramFile, *context->instrument.display,
@@ -612,6 +633,10 @@ void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out) {
   WriteSlotsJson(out, summary.slots);
   out << ", ";
   WriteInsonatedJson(out, summary.insonated);
+  out << ", ";
+  WriteAlarmJson(out, summary.alarm);
+  out << ", ";
+  WritePerfusionJson(out, summary.perfusion);
   out << "}\n";
 }
 

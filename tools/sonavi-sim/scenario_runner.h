@@ -58,6 +58,7 @@ struct RunOptions {
   std::string spectrogramFile;  // the spectral image at the end, 8-bit BMP
   std::string audioFile;        // the Doppler stereo stream as played, 16-bit WAV
   std::string envelopeFile;     // one row per spectral column
+  std::string rcbfFile;         // the rCBF picture at the end, 8-bit BMP
   bool summary = false;
   bool modelOnly = false;  // no Doppler chain: the model and its commands only
   double window = 10.0;
@@ -87,6 +88,9 @@ struct ScenarioSummary {
   DigitsRecord digits;     // the last beat's digits panel; NaN (null) before the first
   std::array<SlotRecord, 4> slots{};
   InsonatedRecord insonated;
+  // The patient alarm and the last beat's territory perfusions at the end.
+  AlarmRecord alarm;
+  std::array<float, 8> perfusion{};
   // --check: the first violation, with its model time, quantity and the last
   // commands before it; empty when none.
   std::string violation;

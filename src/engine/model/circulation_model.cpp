@@ -267,6 +267,8 @@ void CirculationModel::ResetModel() {
   interventions = Interventions{};
   interventionsPanel.volumeSlider = 100;
   interventionsPanel.adrenergicSlider = 0;
+  // The bolus box shows the amount an injection takes.
+  interventionsPanel.bolusAmount = interventions.bolusAmount;
   // A "Force" box still checked re-applies its target at the next poll.
   interventionsPanel.storedVentilationTarget = 0;
   ++interventionsPanel.revision;

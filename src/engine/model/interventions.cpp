@@ -35,7 +35,11 @@ constexpr std::string_view kCcaCompressionText = "CCA Compression    ";
 constexpr std::string_view kEyesClosedText = "Eyes Closed    ";
 constexpr std::string_view kArmCuffText = "Arm Cuff Inflated    ";
 constexpr std::string_view kThighCuffsText = "Thigh Cuffs Inflated    ";
+constexpr std::string_view kHypervolemicText = "Hypervolemic Therapy   ";
+constexpr std::string_view kHypovolemicText = "Patient Hypovolemic   ";
 constexpr std::string_view kCatecholamineText = "Catecholamine Infusion   ";
+// The volume balances (percent) beyond which the list names the volume state.
+constexpr int kHypervolemicAbove = 110, kHypovolemicBelow = 90;
 
 constexpr float kNormalPaco2 = 38.0f;      // mmHg
 constexpr float kEyesClosedFactor = 0.8f;  // visual stimulation with the eyes closed
@@ -174,6 +178,8 @@ void CirculationModel::DescribeActiveInterventions(FixedText<256>& out) const {
   if (cerebral.visualStimulation < 0.99f) out.Append(kEyesClosedText);
   if (interventions.armCuff[0] || interventions.armCuff[1]) out.Append(kArmCuffText);
   if (interventions.legCuffs) out.Append(kThighCuffsText);
+  if (interventions.volumeBalance > kHypervolemicAbove) out.Append(kHypervolemicText);
+  if (interventions.volumeBalance < kHypovolemicBelow) out.Append(kHypovolemicText);
   if (interventions.adrenergicLevel > 0) out.Append(kCatecholamineText);
 }
 

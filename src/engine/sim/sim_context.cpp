@@ -291,6 +291,8 @@ void CSimContext::RunMainStep() {
     ExecuteCommand(*this, command);
   }
 
+  RefreshModelPanels();
+
   if (Demonstrations* demo = panels.demonstrations; demo != nullptr) {
     if (const int preset = demo->TakePendingInstrumentPreset(); preset != 0)
       demo->ApplyInstrumentPreset(preset);
@@ -567,6 +569,19 @@ void CSimContext::RequestInstrumentPreset(int preset) {
 
 void CSimContext::Beep() {
   if (panels.view != nullptr) panels.view->Beep();
+}
+
+void CSimContext::RefreshModelPanels() {
+  if (panelState.flags.cardiovascular && panels.cardiovascular != nullptr &&
+      model->cardiovascularPanel.revision != shownCardiovascularRevision) {
+    shownCardiovascularRevision = model->cardiovascularPanel.revision;
+    panels.cardiovascular->Refresh();
+  }
+  if (panelState.flags.interventions && panels.interventions != nullptr &&
+      model->interventionsPanel.revision != shownInterventionsRevision) {
+    shownInterventionsRevision = model->interventionsPanel.revision;
+    panels.interventions->Refresh();
+  }
 }
 
 void CSimContext::AlarmChanged() {

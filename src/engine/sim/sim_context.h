@@ -213,6 +213,9 @@ class CSimContext : public model::ModelHost,
   int splashCountdown = kSplashCountdown;
   int slowPanelCounter = 0;
   bool gatedStepSeen = false;  // a main step got past the start gate
+  // The model panels' record revisions their windows last showed.
+  int shownCardiovascularRevision = -1;
+  int shownInterventionsRevision = -1;
 
  private:
   // "dep" and the displayed depth in tenths of a millimetre, to the 3D window.
@@ -230,6 +233,9 @@ class CSimContext : public model::ModelHost,
   void RunPowerWarning();
   void TakeAnimationRequest();
   void RunSpectralBatches();
+  // The cardiovascular control and interventions windows, while shown,
+  // follow what the model and the commands wrote into their records.
+  void RefreshModelPanels();
 
   // Per-step buffers, so that the sub-step never allocates.
   std::array<std::int32_t, doppler::DopplerSignalGenerator::kMaxCount> sampleBlock_{};

@@ -25,6 +25,11 @@
 #include "doppler/special_settings_window.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
+#include "panels/cardiovascular_window.h"
+#include "panels/interventions_window.h"
+#include "panels/model_panel_host.h"
+#include "panels/patient_alarm_window.h"
+#include "panels/rcbf_window.h"
 #include "platform/sdl_sound_device_factory.h"
 #include "sim/settings_file.h"
 #include "sim/sim_context.h"
@@ -135,6 +140,18 @@ CSonaviApp::CSonaviApp(AppOptions options)
   panels.timerBar = timerBar_.get();
   panels.specialSettings = specialSettings_.get();
   panels.anatomy = anatomyPanel_.get();
+  // The model's panels: windows over the model's control records, made at
+  // start-up and hidden (the rCBF image's window counts as made on its first
+  // showing).
+  modelPanelHost_ = std::make_unique<ContextPanelHost>(*context_);
+  interventions_ = std::make_unique<CInterv>(*context_->model, *modelPanelHost_, *boxes_);
+  cardiovascular_ = std::make_unique<CCtrl>(context_->model->cardiovascularPanel, *modelPanelHost_);
+  rcbf_ = std::make_unique<CCBFDlg>(*modelPanelHost_);
+  patientAlarm_ = std::make_unique<CHemomsg>(context_->model->alarm, *modelPanelHost_);
+  panels.interventions = interventions_.get();
+  panels.cardiovascular = cardiovascular_.get();
+  panels.rcbf = rcbf_.get();
+  panels.patientAlarm = patientAlarm_.get();
   // The 3D window's geometry runs before its window exists: it reports what
   // the sample volume finds, so the instrument shows the insonated arteries.
   insonation_ = std::make_unique<anatomy::HeadlessInsonationWindow>(false, settings_.get());
@@ -152,6 +169,11 @@ CSonaviApp::~CSonaviApp() {
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
   context_->panels = {};
+  patientAlarm_.reset();
+  rcbf_.reset();
+  cardiovascular_.reset();
+  interventions_.reset();
+  modelPanelHost_.reset();
   anatomy_.reset();
   anatomyPanel_.reset();
   specialSettings_.reset();

@@ -35,6 +35,11 @@ class SettingsFile;
 namespace sonavi::ui {
 
 class CAnatomy;
+class CCBFDlg;
+class CCtrl;
+class CHemomsg;
+class CInterv;
+class ContextPanelHost;
 class CFFT;
 class CHR;
 class CMainFrame;
@@ -82,6 +87,10 @@ class CSonaviApp : public QObject {
   CFFT* Instrument() const { return instrument_.get(); }
   CHR* SpecialSettings() const { return specialSettings_.get(); }
   CAnatomy* Anatomy() const { return anatomy_.get(); }
+  CInterv* Interventions() const { return interventions_.get(); }
+  CCtrl* Cardiovascular() const { return cardiovascular_.get(); }
+  CCBFDlg* Rcbf() const { return rcbf_.get(); }
+  CHemomsg* PatientAlarm() const { return patientAlarm_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,6 +116,12 @@ class CSonaviApp : public QObject {
   std::unique_ptr<QSocketNotifier> signalNotifier_;
   // One message about the settings for the whole run.
   bool settingsProblemTold_ = false;
+  // The model's panels and what they ask of the context.
+  std::unique_ptr<ContextPanelHost> modelPanelHost_;
+  std::unique_ptr<CInterv> interventions_;
+  std::unique_ptr<CCtrl> cardiovascular_;
+  std::unique_ptr<CCBFDlg> rcbf_;
+  std::unique_ptr<CHemomsg> patientAlarm_;
 };
 
 }  // namespace sonavi::ui

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "app/about_box.h"
 #include "app/menu_commands.h"
@@ -23,6 +24,7 @@
 #include "app/view_printing.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
+#include "sim/command_language.h"
 #include "sim/sim_context.h"
 
 namespace sonavi::ui {
@@ -72,6 +74,13 @@ void CSonaviView::ShutDown() {
 void CSonaviView::OnTick() {
   startup_timings::NoteFirstTick();
   context_.OnTimerTick();
+  // A command text from the environment, once start-up is done: the CPU
+  // measurement opens its panels with it ("_cbf1_int1_hem1{cactr1}").
+  if (!startCommandRun_ && !context_.startUpPending) {
+    startCommandRun_ = true;
+    if (const char* command = std::getenv("SONAVI_START_COMMAND"); command != nullptr && *command != '\0')
+      sim::ExecuteCommand(context_, command);
+  }
   // The instrument freezes and unfreezes by itself; the view shows its frozen spectrum.
   const bool frozen = context_.instrument.settings.frozen != 0;
   if (frozen != frozenShown_) {

@@ -261,6 +261,32 @@ TEST_F(Interventions, ActiveManeuversAreListedInOrder) {
   EXPECT_EQ(text.View(), "Arm Cuff Inflated    Thigh Cuffs Inflated    ");
 }
 
+// The volume state stands between the thigh cuffs and the catecholamines
+// once the balance is more than 10 % off.
+TEST_F(Interventions, VolumeStateIsListedBeyondTenPercent) {
+  const struct {
+    int volume;
+    const char* text;
+  } cases[] = {{100, ""},
+               {110, ""},
+               {111, "Hypervolemic Therapy   "},
+               {130, "Hypervolemic Therapy   "},
+               {90, ""},
+               {89, "Patient Hypovolemic   "},
+               {70, "Patient Hypovolemic   "}};
+  FixedText<256> text;
+  for (const auto& c : cases) {
+    model->SetVolumeBalance(c.volume);
+    model->DescribeActiveInterventions(text);
+    EXPECT_EQ(text.View(), c.text) << c.volume;
+  }
+  model->SetVolumeBalance(120);
+  model->SetLegCuffs(1);
+  model->SetAdrenergic(2);
+  model->DescribeActiveInterventions(text);
+  EXPECT_EQ(text.View(), "Thigh Cuffs Inflated    Hypervolemic Therapy   Catecholamine Infusion   ");
+}
+
 TEST_F(Interventions, CaptionsFollowTheControls) {
   struct Case {
     int adrenergic;

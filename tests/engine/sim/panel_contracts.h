@@ -18,6 +18,7 @@
 // [SECTION] 3D insonation window
 // [SECTION] Instrument window
 // [SECTION] View host
+// [SECTION] rCBF image
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "anatomy/animation_requests.h"
 #include "engine/sim/fake_panels.h"
 #include "sim/panel_interfaces.h"
+#include "sim/panel_manager.h"
 #include "sim/sim_context.h"
 
 namespace sonavi::sim::testing {
@@ -294,5 +296,42 @@ TYPED_TEST_P(ViewHostContract, AMissingBackgroundKeepsTheRunGoing) {
 
 REGISTER_TYPED_TEST_SUITE_P(ViewHostContract, TheTimerArmsAtStartUpAndAtEveryPeriod,
                             AskYesNoReturnsTheAnswerGiven, AMissingBackgroundKeepsTheRunGoing);
+
+// ---------------------------------------------------------------------------
+// [SECTION] rCBF image
+//
+// A rig provides Context(), Image() and Settle().
+
+template <typename Rig>
+class RcbfImageContract : public ::testing::Test {
+ protected:
+  Rig rig;
+};
+
+TYPED_TEST_SUITE_P(RcbfImageContract);
+
+// The window is made on its first showing, not before; showing, hiding, the
+// slow steps' updates and a move beside the textbook are taken in any
+// order, and the shut-down destroys it and forgets it.
+TYPED_TEST_P(RcbfImageContract, MadeOnItsFirstShowingAndTakenUpToShutDown) {
+  CSimContext& context = this->rig.Context();
+  context.OnTimerTick();
+  RcbfImage& image = this->rig.Image();
+  EXPECT_FALSE(image.Exists());
+  for (const bool shown : {true, false, true}) {
+    SetPanelVisible(context, Panel::kRcbf, shown);
+    EXPECT_TRUE(image.Exists());
+    for (int i = 0; i < 12; ++i) context.OnTimerTick();
+    this->rig.Settle();
+  }
+  image.MoveTo(700, 40);
+  image.UpdateFlows(*context.model);
+  this->rig.Settle();
+  EXPECT_TRUE(PanelVisible(context, Panel::kRcbf));
+  context.ShutDownPanels();
+  EXPECT_EQ(context.panels.rcbf, nullptr);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(RcbfImageContract, MadeOnItsFirstShowingAndTakenUpToShutDown);
 
 }  // namespace sonavi::sim::testing
