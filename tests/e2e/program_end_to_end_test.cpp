@@ -184,11 +184,13 @@ class ProgramEndToEnd : public ::testing::Test {
   }
 
   // Every visible window is one of the program's own, or the question the
-  // step expects: an error box fails the test.
+  // step expects: an error box fails the test. The spasm and the compression
+  // may leave a territory short of blood: the patient alarm then opens by
+  // itself, as it should.
   void ExpectNoUnexpectedWindows(const std::set<std::string>& alsoAllowed = {}) {
     static const std::set<std::string> kOwn = {
         "Sonavi - Cerebral Blood Flow Dynamics and Transcranial Doppler (TCD)",
-        std::string(anatomy::kAnatomyCaption), " Ultrasound Doppler Instrument "};
+        std::string(anatomy::kAnatomyCaption), " Ultrasound Doppler Instrument ", " Patient Alarm"};
     for (const std::string& id : VisibleWindowIds(".")) {
       const std::string name = WindowName(id);
       EXPECT_TRUE(kOwn.count(name) != 0 || alsoAllowed.count(name) != 0)
@@ -385,9 +387,7 @@ TEST_F(ProgramEndToEnd, StartsWithFlowAnswersPathologyAndCompressionAndQuits) {
               compressedEnvelope);
   EXPECT_LE(compressedEnvelope, beforeCompressionEnvelope - 10)
       << "the compression did not lower the envelope";
-  // The spasm and the compression may leave a territory short of blood:
-  // the patient alarm then opens by itself, as it should.
-  ExpectNoUnexpectedWindows({" Patient Alarm"});
+  ExpectNoUnexpectedWindows();
 
   // File > Exit quits with status 0 (and, in the sanitizer build, no leak).
   // A busy machine may open the menu after the second key has gone to the

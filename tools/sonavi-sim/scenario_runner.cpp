@@ -131,12 +131,9 @@ constexpr double kMaxSeconds = 7.0 * 86400.0;
 constexpr const char* kUsage =
     "usage: sonavi-sim [--patient CODE] [--seconds S] [--window S] [--at TIME COMMAND]...\n"
     "                  [--trace LIST] [--csv FILE] [--beats FILE] [--spectrogram FILE]\n"
-    "                  [--audio FILE] [--envelope FILE] [--rcbf FILE] [--summary] [--check]
-"
-    "                  [--menu TIME ID]... [--random-commands SEED] [--model-only]
-"
-    "                  [--help] [--version]
-";
+    "                  [--audio FILE] [--envelope FILE] [--rcbf FILE] [--summary] [--check]\n"
+    "                  [--menu TIME ID]... [--random-commands SEED] [--model-only]\n"
+    "                  [--help] [--version]\n";
 
 constexpr const char* kHelp =
     "\n"
