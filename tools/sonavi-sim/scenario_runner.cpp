@@ -541,6 +541,9 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   if (instrument.digitsSeen) summary.digits = MakeDigitsRecord(instrument.digits);
   summary.slots = MakeSlotRecords(context->slots);
   summary.insonated = {model.insonated.segment, model.insonated.cosine};
+  summary.jetLimitSteps = model.jetLimitCount.steps;
+  summary.jetLimitValues = model.jetLimitCount.values;
+  summary.integrationSteps = 2L * model.modelCallCount;
   summary.notes.insert(summary.notes.end(), view.messages.begin(), view.messages.end());
 
   if (!options.spectrogramFile.empty() &&
@@ -618,6 +621,12 @@ int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostr
   }
   for (const std::string& note : summary.notes) err << "sonavi-sim: " << note << '\n';
   if (options->summary) WriteSummaryJson(summary, out);
+  // A checked run (the soaks) also tells how often the velocity bound held
+  // velocities back.
+  if (options->check) {
+    err << "sonavi-sim: velocity bound engaged in " << summary.jetLimitSteps << " of "
+        << summary.integrationSteps << " integration steps (" << summary.jetLimitValues << " values)\n";
+  }
   if (!summary.violation.empty()) {
     err << "sonavi-sim: " << summary.violation << '\n';
     return 1;

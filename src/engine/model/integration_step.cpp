@@ -844,7 +844,13 @@ void CirculationModel::IntegrationStep(int step) {
   // pressure changed, pair a new narrowing with a flow it cannot carry
   // (reversed flow through a fresh A1 spasm behind an absent ACoA: -1,550
   // cm/s); the next step reads these velocities back into its losses.
-  for (float& v : velocity) v = std::clamp(v, -kJetLimit, kJetLimit);
+  long clamped = 0;
+  for (float& v : velocity) {
+    clamped += (v > kJetLimit) | (v < -kJetLimit);
+    v = std::clamp(v, -kJetLimit, kJetLimit);
+  }
+  jetLimitCount.steps += clamped > 0;
+  jetLimitCount.values += clamped;
 
   // 14..16. Output record, beat extremes, perfusion sums.
   ModelSample& out = step == 0 ? sample : secondSample;
