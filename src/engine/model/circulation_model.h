@@ -438,7 +438,6 @@ class CirculationModel {
   float IterateCerebralNetwork();
   // Opens the settling window after a change of a lesion's geometry.
   void NoteGeometryChanged();
-  float TerritoryConductance(int i) const;
   struct TerritoryLanes;
   void GatherTerritories(TerritoryLanes& lanes, float icp) const;
   static void SolveTerritoryLanes(TerritoryLanes& lanes);
