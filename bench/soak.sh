@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The model-day soak: sonavi-sim with a seeded random command every 2 to 8
 # model seconds, under the model's invariants (a run stops at its first
-# violation). Prints per seed the wall time,
-# the peak resident memory and the first violation (or none).
+# violation). Prints per seed the wall time, the peak resident memory, how
+# often the velocity bound (935 cm/s) held velocities back, and the first
+# violation (or none).
 #   bench/soak.sh build/release/tools/sonavi-sim/sonavi-sim [SECONDS] [SEEDS...]
 # SECONDS defaults to 86400 (a model day), the seeds to 1 2 3.
 set -uo pipefail
@@ -20,9 +21,10 @@ for seed in "${seeds[@]}"; do
   wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log")
   rss=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$log")
   violation=$(grep -m1 'invariant violated' "$log" || true)
+  bound=$(sed -n 's/^sonavi-sim: velocity bound engaged in //p' "$log")
   [ -n "$violation" ] && violations=$((violations + 1))
-  printf 'seed %s: %s model s, wall %s, peak RSS %s KB, status %s, %s\n' "$seed" "$seconds" "$wall" "$rss" \
-    "$status" "${violation:-no violation}"
+  printf 'seed %s: %s model s, wall %s, peak RSS %s KB, status %s, velocity bound in %s, %s\n' "$seed" \
+    "$seconds" "$wall" "$rss" "$status" "${bound:-?}" "${violation:-no violation}"
 done
 echo "violations: $violations of ${#seeds[@]} runs"
 [ "$violations" -eq 0 ]

@@ -172,6 +172,30 @@ TEST_F(SonaviSim, ACommandWithoutEffectIsPointedOut) {
   EXPECT_EQ(r.err, "sonavi-sim: the command at 0.5 s had no effect: @_hem{cadl80}\n");
 }
 
+// The soaks read from a checked run how often the velocity bound held
+// velocities back: never at rest; in most steps behind a tight basilar
+// stenosis at an ICP near the arterial pressure, where the basilar flow
+// alternates and the bound holds its velocity at +-935 cm/s.
+TEST_F(SonaviSim, ACheckedRunTellsHowOftenTheVelocityBoundEngaged) {
+  const Result rest = Invoke({"--patient", "3", "--seconds", "6", "--model-only", "--check"});
+  EXPECT_EQ(rest.status, 0);
+  EXPECT_EQ(rest.err, "sonavi-sim: velocity bound engaged in 0 of 1200 integration steps (0 values)\n");
+  const Result bound = Invoke({"--patient", "3", "--seconds", "6", "--model-only", "--check", "--at", "2",
+                               "@_hem1{basil94}", "--at", "3", "@_hem1{icpset133}"});
+  EXPECT_EQ(bound.status, 0);
+  int steps = 0, total = 0, values = 0;
+  ASSERT_EQ(std::sscanf(bound.err.c_str(),
+                        "sonavi-sim: velocity bound engaged in %d of %d integration steps (%d values)",
+                        &steps, &total, &values),
+            3)
+      << bound.err;
+  EXPECT_GT(steps, 100);
+  EXPECT_EQ(total, 1200);
+  EXPECT_GE(values, steps);
+  // Without --check nothing is said.
+  EXPECT_EQ(Invoke({"--patient", "3", "--seconds", "1", "--model-only"}).err, "");
+}
+
 TEST_F(SonaviSim, HelpListsEveryOptionAndVersionAnswers) {
   const Result help = Invoke({"--seconds", "-1", "--help"});
   EXPECT_EQ(help.status, 0);

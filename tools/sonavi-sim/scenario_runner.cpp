@@ -161,7 +161,8 @@ constexpr const char* kHelp =
     "  --rcbf FILE             the rCBF picture at the end, 8-bit BMP\n"
     "  --summary               a JSON summary of the closing window on standard output\n"
     "  --check                 stop at the first violation of the model's invariants\n"
-    "                          and report it (exit status 1)\n"
+    "                          and report it (exit status 1); at the end, how often\n"
+    "                          the velocity bound (935 cm/s) engaged\n"
     "  --random-commands SEED  add a seeded random command every 2 to 8 model seconds\n"
     "  --model-only            the model and the commands without the Doppler chain (no\n"
     "                          samples, spectra or sound; commands on 0.24 s steps)\n"
@@ -575,6 +576,9 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   if (instrument.digitsSeen) summary.digits = MakeDigitsRecord(instrument.digits);
   summary.slots = MakeSlotRecords(context->slots);
   summary.insonated = {model.insonated.segment, model.insonated.cosine};
+  summary.jetLimitSteps = model.jetLimitCount.steps;
+  summary.jetLimitValues = model.jetLimitCount.values;
+  summary.integrationSteps = 2L * model.modelCallCount;
   summary.notes.insert(summary.notes.end(), view.messages.begin(), view.messages.end());
   summary.alarm = {model.alarm.shown, std::string(model.alarm.text.View())};
   summary.perfusion = model.cerebral.perfusion;
@@ -664,6 +668,12 @@ int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostr
   }
   for (const std::string& note : summary.notes) err << "sonavi-sim: " << note << '\n';
   if (options->summary) WriteSummaryJson(summary, out);
+  // A checked run (the soaks) also tells how often the velocity bound held
+  // velocities back.
+  if (options->check) {
+    err << "sonavi-sim: velocity bound engaged in " << summary.jetLimitSteps << " of "
+        << summary.integrationSteps << " integration steps (" << summary.jetLimitValues << " values)\n";
+  }
   if (!summary.violation.empty()) {
     err << "sonavi-sim: " << summary.violation << '\n';
     return 1;

@@ -94,6 +94,9 @@ struct ScenarioSummary {
   // --check: the first violation, with its model time, quantity and the last
   // commands before it; empty when none.
   std::string violation;
+  // How often the velocity bound held velocities back: integration steps
+  // (5 ms) in which it did, of all the run's steps, and the values clamped.
+  long jetLimitSteps = 0, jetLimitValues = 0, integrationSteps = 0;
 };
 
 // Runs the scenario, writing the CSV and beat files when asked. Returns false

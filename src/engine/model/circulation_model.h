@@ -421,6 +421,15 @@ class CirculationModel {
   bool interventionsPanelExists = false;
   PatientAlarm alarm;
 
+  // How often the velocity bound (the Bernoulli velocity of 350 mmHg) held
+  // velocities back since the model was made: the integration steps in
+  // which it did and the values it clamped. Read by the soaks; nothing in
+  // the model reads it.
+  struct JetLimitCount {
+    long steps = 0;
+    long values = 0;
+  } jetLimitCount;
+
  private:
   void SetDefaultParameters();
   void ClearStateArrays();
@@ -429,7 +438,6 @@ class CirculationModel {
   float IterateCerebralNetwork();
   // Opens the settling window after a change of a lesion's geometry.
   void NoteGeometryChanged();
-  float TerritoryConductance(int i) const;
   struct TerritoryLanes;
   void GatherTerritories(TerritoryLanes& lanes, float icp) const;
   static void SolveTerritoryLanes(TerritoryLanes& lanes);

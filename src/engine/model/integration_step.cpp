@@ -243,10 +243,6 @@ void CirculationModel::UpdateTurbulentSegment(int i, float pin, float pout, floa
   velocity[i] = velocityFactor[i] * q;
 }
 
-float CirculationModel::TerritoryConductance(int i) const {
-  return 1.0f / (heart.conductanceFactor * (1.0f / (bedConductance[i] * tone[i]) + resistance[i]));
-}
-
 void CirculationModel::UpdateTerritoryCompliance(int i) {
   const float tm = pressure[i] - cerebral.icp;
   const float dtm = tm - transmural[i];
@@ -382,7 +378,6 @@ void CirculationModel::GatherTerritories(TerritoryLanes& t, float icp) const {
   for (int g = 0; g < TerritoryLanes::kGroups; ++g) {
     for (int l = 0; l < 4; ++l) {
       const int i = t.segment[g][l];
-      t.k[g][l] = TerritoryConductance(i);
       t.downstream[g][l] = closingPressure[i] + icp;
       t.s[g][l] = lossFactor[i];
       t.extra[g][l] = complianceFlow[i];
@@ -391,6 +386,17 @@ void CirculationModel::GatherTerritories(TerritoryLanes& t, float icp) const {
     }
   }
   t.f = Splat(heart.conductanceFactor);
+  // Each territory's conductance: its bed (conductance x tone) in series
+  // with its resistance, scaled by the conductance factor; four lanes at a
+  // time, the scalar rule's operations in its order.
+  for (int g = 0; g < TerritoryLanes::kGroups; ++g) {
+    Lanes bed, tn;
+    for (int l = 0; l < 4; ++l) {
+      bed[l] = bedConductance[t.segment[g][l]];
+      tn[l] = tone[t.segment[g][l]];
+    }
+    t.k[g] = Splat(1.0f) / (t.f * (Splat(1.0f) / (bed * tn) + t.r[g]));
+  }
 }
 
 void CirculationModel::SolveTerritoryLanes(TerritoryLanes& t) {
@@ -844,7 +850,13 @@ void CirculationModel::IntegrationStep(int step) {
   // pressure changed, pair a new narrowing with a flow it cannot carry
   // (reversed flow through a fresh A1 spasm behind an absent ACoA: -1,550
   // cm/s); the next step reads these velocities back into its losses.
-  for (float& v : velocity) v = std::clamp(v, -kJetLimit, kJetLimit);
+  long clamped = 0;
+  for (float& v : velocity) {
+    clamped += (v > kJetLimit) | (v < -kJetLimit);
+    v = std::clamp(v, -kJetLimit, kJetLimit);
+  }
+  jetLimitCount.steps += clamped > 0;
+  jetLimitCount.values += clamped;
 
   // 14..16. Output record, beat extremes, perfusion sums.
   ModelSample& out = step == 0 ? sample : secondSample;
