@@ -211,9 +211,10 @@ class CSimContext : public model::ModelHost,
   int slowPanelCounter = 0;
   bool gatedStepSeen = false;  // a main step got past the start gate
 
- private:
   // "dep" and the displayed depth in tenths of a millimetre, to the 3D window.
   void SendDepthToInsonationWindow();
+
+ private:
   void RouteWheel();
   void ApplyStyleToDisplay();
   // The timer bar's share of the main step: following the frame (on the

@@ -15,7 +15,6 @@
 #include <csignal>
 
 #include "anatomy/anatomy_window.h"
-#include "anatomy/insonation_window_panel.h"
 #include "app/main_frame.h"
 #include "app/sonavi_view.h"
 #include "app/startup_timings.h"
@@ -24,6 +23,7 @@
 #include "doppler/special_settings_window.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
+#include "insonation/insonation_3d_window.h"
 #include "platform/sdl_sound_device_factory.h"
 #include "sim/settings_file.h"
 #include "sim/sim_context.h"
@@ -114,9 +114,10 @@ CSonaviApp::CSonaviApp(AppOptions options)
   panels.timerBar = timerBar_.get();
   panels.specialSettings = specialSettings_.get();
   panels.anatomy = anatomyPanel_.get();
-  // The 3D window's geometry runs before its window exists: it reports what
-  // the sample volume finds, so the instrument shows the insonated arteries.
-  insonation_ = std::make_unique<anatomy::HeadlessInsonationWindow>(false, settings_.get());
+  insonation_ = std::make_unique<C3D>(settings_.get(), frame_.get());
+  insonation_->SetMessageBoxes(boxes_);
+  if (!options.imageFolder.empty()) insonation_->SetPictureFolder(options.imageFolder);
+  insonation_->SetHoverHandler([this] { context_->hoverPanel = sim::hover::kInsonationWindow; });
   panels.insonation = insonation_.get();
   frame_->View().SetInstrumentRedraw([this] {
     if (instrument_) instrument_->RedrawAll();
@@ -131,6 +132,7 @@ CSonaviApp::~CSonaviApp() {
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
   context_->panels = {};
+  insonation_.reset();
   anatomy_.reset();
   anatomyPanel_.reset();
   specialSettings_.reset();

@@ -34,6 +34,7 @@ class SettingsFile;
 
 namespace sonavi::ui {
 
+class C3D;
 class CAnatomy;
 class CFFT;
 class CHR;
@@ -102,7 +103,7 @@ class CSonaviApp : public QObject {
   // The display's engine state, and its window over it.
   std::unique_ptr<anatomy::AnatomyDisplayPanel> anatomyPanel_;
   std::unique_ptr<CAnatomy> anatomy_;
-  std::unique_ptr<anatomy::HeadlessInsonationWindow> insonation_;
+  std::unique_ptr<C3D> insonation_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
 };
 
