@@ -82,6 +82,7 @@ class CSonaviApp : public QObject {
   CFFT* Instrument() const { return instrument_.get(); }
   CHR* SpecialSettings() const { return specialSettings_.get(); }
   CAnatomy* Anatomy() const { return anatomy_.get(); }
+  C3D* Insonation() const { return insonation_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

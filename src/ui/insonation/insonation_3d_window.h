@@ -74,6 +74,8 @@ class C3D : public QWidget, public sim::InsonationWindowPanel {
   QImage SurfaceImage() const;
   // Carries out what the window state asks of the screen.
   void CarryOut(const anatomy::WindowRequests& requests);
+  // Takes and carries out the pending requests.
+  void Act();
 
   // The controls, for tests.
   QPushButton* InsonationButton() const { return insonationButton_; }
@@ -103,7 +105,6 @@ class C3D : public QWidget, public sim::InsonationWindowPanel {
   void RefreshStereoControls();
   void FullRedraw();
   void RedrawProbe();
-  void Act();  // takes and carries out the pending requests
   void EndDragging();
   int Ratio() const;
   QCursor LoadCursor(std::string_view stem, Qt::CursorShape fallback) const;
