@@ -19,7 +19,6 @@ class QSocketNotifier;
 
 namespace sonavi::anatomy {
 class AnatomyDisplayPanel;
-class HeadlessInsonationWindow;
 }  // namespace sonavi::anatomy
 namespace sonavi::doppler {
 class SoundDeviceFactory;

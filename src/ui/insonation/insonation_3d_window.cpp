@@ -26,6 +26,7 @@
 #include "graphics/shared_graphics.h"
 #include "graphics/window_helpers.h"
 #include "graphics/window_placement.h"
+#include "sim/settings_file.h"
 
 namespace sonavi::ui {
 namespace {
@@ -182,6 +183,10 @@ void C3D::Create() {
   // trails.
   graphics::PictureSlot restore;
   saveUnderRead_ = graphics::LoadBitmapFile(pictures_.Folder(), anatomy::kSaveUnderPictureName, restore) != 0;
+  // The fitted anaglyph matrices only when asked for.
+  int fit = sim::kStereoFit.defaultValue;
+  if (settings_ != nullptr) settings_->ReadInt(sim::kStereoFit.key, fit);
+  pictures_.SetMatrices(fit == 1);
   window_.Start(settings_, colourBits_);
   Act();
 }
