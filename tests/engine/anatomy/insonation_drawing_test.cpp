@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -508,6 +510,96 @@ TEST(Renderer, NothingIsDrawnOutsideTheClip) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace sonavi::anatomy
+
+namespace sonavi::anatomy {
+namespace {
+
+// A 24-bit bitmap file of one colour, its top left pixel white.
+void WriteBitmap(const std::filesystem::path& file, int w, int h, std::uint32_t colour) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  std::vector<std::uint8_t> b(54 + static_cast<std::size_t>(row) * static_cast<std::size_t>(h));
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(w));
+  put32(22, static_cast<std::uint32_t>(h));
+  b[26] = 1;
+  b[28] = 24;
+  put32(34, static_cast<std::uint32_t>(row * h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      // Rows are stored bottom-up.
+      const std::uint32_t c = x == 0 && y == h - 1 ? 0xFFFFFFu : colour;
+      const std::size_t at = 54 + static_cast<std::size_t>(y * row + x * 3);
+      b[at] = static_cast<std::uint8_t>(c);
+      b[at + 1] = static_cast<std::uint8_t>(c >> 8);
+      b[at + 2] = static_cast<std::uint8_t>(c >> 16);
+    }
+  }
+  std::FILE* f = std::fopen(file.string().c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+}
+
+TEST(PictureSource, EachFileSlotKeepsItsOwnPictureAndBadFilesShowBlack) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("sonavi_pictures_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder);
+  WriteBitmap(folder / "z_lat_l.bmp", 7, 5, 0x336699u);
+  WriteBitmap(folder / "z_lat_r.bmp", 9, 4, 0x996633u);
+  WriteBitmap(folder / "z_par_l.bmp", 2600, 2, 0x112233u);  // wider than any screen picture
+  {
+    std::FILE* f = std::fopen((folder / "z_orb_m.bmp").string().c_str(), "wb");
+    std::fputs("not a bitmap", f);
+    std::fclose(f);
+  }
+  FilePictureSource source(folder);
+  // An odd size is laid out by its size; the right side is mirrored.
+  PictureSizeResult size = source.LoadPicture(Approach::kTemporal, false, false, false);
+  EXPECT_EQ(size.width, 7);
+  EXPECT_EQ(size.height, 5);
+  EXPECT_EQ(source.Picture().At(0, 0) & 0xFFFFFFu, 0xFFFFFFu);
+  source.LoadPicture(Approach::kTemporal, true, false, false);
+  EXPECT_EQ(source.Picture().At(6, 0) & 0xFFFFFFu, 0xFFFFFFu);
+  // Stereo: the smaller width and height of the pair.
+  size = source.LoadPicture(Approach::kTemporal, false, true, true);
+  EXPECT_EQ(size.width, 7);
+  EXPECT_EQ(size.height, 4);
+  // Oversized, unreadable and missing pictures: black at the default size,
+  // never the head of another approach.
+  for (const Approach a : {Approach::kTempPariet, Approach::kOrbital, Approach::kSuboccipital}) {
+    size = source.LoadPicture(a, false, false, false);
+    EXPECT_TRUE(source.Picture().Empty());
+    EXPECT_EQ(size.width, kDefaultPictureWidth);
+    EXPECT_EQ(size.height, kDefaultPictureHeight);
+  }
+  // A picture read before keeps serving when its file goes bad.
+  {
+    std::FILE* f = std::fopen((folder / "z_lat_l.bmp").string().c_str(), "wb");
+    std::fputs("gone", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(source.LoadPicture(Approach::kTemporal, false, false, false).width, 7);
+
+  // The set-up asks the source, and the origin follows the picture's size.
+  InsonationWindow w;
+  w.SetPictureSource(&source);
+  w.Start(nullptr);
+  w.OnResized(640, 600, false);
+  w.Place(2, 300);
+  EXPECT_FLOAT_EQ(w.Layout().x0, 7.0f / 2 - 56 - static_cast<float>(w.Crop().horizontal));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
