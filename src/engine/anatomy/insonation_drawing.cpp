@@ -278,14 +278,16 @@ const graphics::DecodedImage& FilePictureSource::Slot(std::string_view name) {
   if (slot == nullptr) return kNone;
   slot->name = name;
   graphics::PictureSlot loaded;
-  const bool ok = graphics::LoadBitmapFile(folder_, name, loaded) != 0;
-  if (ok && loaded.width <= kMaxPictureWidth && loaded.height <= kMaxPictureHeight && !loaded.image.Empty() &&
-      loaded.image.pixels.size() ==
-          static_cast<std::size_t>(loaded.image.width) * static_cast<std::size_t>(loaded.image.height)) {
+  const bool good = graphics::LoadBitmapFile(folder_, name, loaded) != 0 &&
+                    loaded.width <= kMaxPictureWidth && loaded.height <= kMaxPictureHeight &&
+                    !loaded.image.Empty() &&
+                    loaded.image.pixels.size() == static_cast<std::size_t>(loaded.image.width) *
+                                                      static_cast<std::size_t>(loaded.image.height);
+  if (good) {
     slot->image = std::move(loaded.image);
-  } else if (!slot->tried || !ok) {
-    // Missing or oversized on first sight: nothing for this slot. A picture
-    // that read before keeps serving.
+  } else {
+    // Missing, unreadable or oversized: a picture this slot read before
+    // keeps serving; on first sight the slot stays black.
     if (!slot->tried) slot->image = {};
     ++missing_;
   }

@@ -170,7 +170,8 @@ class FilePictureSource : public InsonationPictureSource {
     graphics::DecodedImage image;
     bool tried = false;
   };
-  std::array<Slotted, 10> slots_{};
+  // One a file name: eleven pictures for the five approaches.
+  std::array<Slotted, 11> slots_{};
   graphics::DecodedImage picture_;
   bool matrices_ = false;
   int missing_ = 0;

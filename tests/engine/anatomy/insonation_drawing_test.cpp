@@ -602,5 +602,30 @@ TEST(PictureSource, EachFileSlotKeepsItsOwnPictureAndBadFilesShowBlack) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(PictureSource, EveryApproachFindsItsPicturesInBothModes) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("sonavi_all_pictures_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder);
+  for (const Approach a : {Approach::kTemporal, Approach::kTempPariet, Approach::kOrbital,
+                           Approach::kSuboccipital, Approach::kExtracranial}) {
+    const ApproachPictureNames names = PictureNamesOf(a);
+    for (const std::string_view name : {names.mono, names.leftEye, names.rightEye})
+      WriteBitmap(folder / std::string(name), 4, 3, 0x204060u);
+  }
+  FilePictureSource source(folder);
+  for (int round = 0; round < 2; ++round) {
+    for (const Approach a : {Approach::kTemporal, Approach::kTempPariet, Approach::kOrbital,
+                             Approach::kSuboccipital, Approach::kExtracranial}) {
+      for (const bool stereo : {false, true}) {
+        SCOPED_TRACE(std::string(ApproachName(a)) + (stereo ? " stereo" : " mono"));
+        EXPECT_EQ(source.LoadPicture(a, false, stereo, false).width, 4);
+        EXPECT_EQ(source.MissingCount(), 0);
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace sonavi::anatomy
