@@ -391,9 +391,20 @@ void C3D::resizeEvent(QResizeEvent* event) {
 }
 
 void C3D::closeEvent(QCloseEvent* event) {
+  // A close the program sends (quitting closes every window first) is
+  // taken: ignoring it would keep the program running.
+  if (!event->spontaneous()) {
+    EndDragging();
+    event->accept();
+    return;
+  }
+  CloseBoxClicked();
+  event->ignore();
+}
+
+void C3D::CloseBoxClicked() {
   // The context hides the window when it reads "close".
   window_.CloseBox();
-  event->ignore();
 }
 
 void C3D::changeEvent(QEvent* event) {

@@ -72,6 +72,9 @@ class C3D : public QWidget, public sim::InsonationWindowPanel {
   const anatomy::InsonationRenderer& Renderer() const { return renderer_; }
   // The surface as an image (device pixels, its ratio set).
   QImage SurfaceImage() const;
+  // The window's close box (the window system's close, which the window
+  // only reports; a close the program sends is taken).
+  void CloseBoxClicked();
   // Carries out what the window state asks of the screen.
   void CarryOut(const anatomy::WindowRequests& requests);
   // Takes and carries out the pending requests.

@@ -65,6 +65,11 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
   QApplication::sendEvent(w, &event);
 }
 
+// The window's close box, as the window system reports a click on it.
+void ClickCloseBox(C3D& w) {
+  w.CloseBoxClicked();
+}
+
 QPoint ToPoint(anatomy::ScreenPoint p) {
   return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
@@ -268,9 +273,15 @@ TEST_F(Insonation3D, CursorsFollowTheHandlesAndADragMovesOnlyTheProbeLayer) {
 TEST_F(Insonation3D, CloseBoxReportsAndResizesLayOutAtOnce) {
   Open();
   Step();
-  window->close();
+  ClickCloseBox(*window);
   EXPECT_TRUE(window->isVisible());  // the context hides it when it reads "close"
   EXPECT_EQ(Step(), "close");
+  // A close the program sends as it quits is taken, or the program would
+  // keep running.
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(Step().find("close"), std::string::npos);
+  window->Show(true);
   // A resize lays out and redraws at once: the origin follows the crop.
   const float x0 = window->Window().State().x0;
   window->resize(560, 300);
@@ -335,7 +346,7 @@ TEST_F(Insonation3DInProgram, MenuItemsShowTheWindowAndSwitchStereo) {
   app->Frame().Action(cmd::kStereoscopic)->trigger();
   EXPECT_FALSE(window->Window().Stereo());
   // The close box hides it at the next main step and shows the anatomy display.
-  window->close();
+  ClickCloseBox(*window);
   Ticks(3);
   EXPECT_FALSE(Context().panelState.insonationWindowShown);
   EXPECT_FALSE(window->isVisible());
