@@ -268,6 +268,14 @@ TEST_F(Insonation3D, CursorsFollowTheHandlesAndADragMovesOnlyTheProbeLayer) {
   SendMouse(window.get(), QEvent::MouseMove, tilt + QPoint(20, -10), Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(window->Window().Drag(), anatomy::DragMode::kNone);
   EXPECT_NE(window->cursor().shape(), Qt::BlankCursor);
+  // So does a grab taken away (a box opened).
+  const QPoint again = ToPoint(window->Window().TiltHandle());
+  SendMouse(window.get(), QEvent::MouseButtonPress, again, Qt::LeftButton, Qt::LeftButton);
+  ASSERT_EQ(window->Window().Drag(), anatomy::DragMode::kTilt);
+  QEvent ungrab(QEvent::UngrabMouse);
+  QApplication::sendEvent(window.get(), &ungrab);
+  EXPECT_EQ(window->Window().Drag(), anatomy::DragMode::kNone);
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(Insonation3D, CloseBoxReportsAndResizesLayOutAtOnce) {
