@@ -68,7 +68,7 @@ struct HeadlessInsonationRig : HeadlessRig {
   void ProduceReport() { program.insonation.ExecuteWindowCommand("dep560_"); }
 };
 
-// The program's own: its geometry runs without a window of its own.
+// sonavi-sim's: the geometry without a screen (the program shows C3D).
 struct ProgramInsonationRig : FakeRig {
   static constexpr const char* kName = "Program";
   ProgramInsonationRig() { context->panels.insonation = &window; }

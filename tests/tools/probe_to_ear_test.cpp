@@ -111,9 +111,10 @@ TEST_F(ProbeToEar, CommandTextsMoveTheSampleVolume) {
       {"@_ani1{view2}", {54, 55, 20}},
       // With the 3D window up, 60 mm from the start position reaches no vessel.
       {"@_ani1_fft1{depth60}", {-1}},
-      // With it hidden, the anatomy display's marker steps on to the next
-      // point the window reaches, the distal left MCA, and the probe follows.
-      {"@_fft1{depth60}", {52}},
+      // With it hidden, the anatomy display's marker steps from the distal
+      // M1 on to the next point the window reaches, on the left MCA, and the
+      // probe follows.
+      {"@_fft1{depth60}", {34}},
       // A report as the 3D window sends it.
       {"_arteria_L 1 ICA 100 10 50", {18}},
       {"_arteria_R 1 ICA 100 10 50", {19}},

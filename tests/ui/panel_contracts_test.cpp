@@ -1,8 +1,6 @@
 // The panel contracts run against the program's windows: the anatomy
-// display (CAnatomy over its engine panel), the instrument window (CFFT) and
-// the main view (CSonaviView). The 3D window has no window of its own yet;
-// the program runs its geometry headless, which the engine's run of the
-// contracts covers.
+// display (CAnatomy over its engine panel), the instrument window (CFFT),
+// the 3D insonation window (C3D) and the main view (CSonaviView).
 
 #include <gtest/gtest.h>
 
@@ -18,6 +16,7 @@
 #include "doppler/special_settings_window.h"
 #include "engine/sim/fake_panels.h"
 #include "engine/sim/panel_contracts.h"
+#include "insonation/insonation_3d_window.h"
 #include "panels/model_panel_host.h"
 #include "panels/rcbf_window.h"
 #include "sim/sim_context.h"
@@ -25,10 +24,6 @@
 
 namespace sonavi::sim::testing {
 namespace {
-
-// The 3D window has no window of its own: the program runs the headless
-// geometry, whose contract the engine tests run.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(InsonationWindowContract);
 
 using ui::testing::RecordingBoxes;
 using ui::testing::TempFolder;
@@ -94,6 +89,23 @@ struct QtInstrumentRig : QtRig {
 
 using InstrumentRigs = ::testing::Types<QtInstrumentRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Qt, InstrumentWindowContract, InstrumentRigs, RigNames);
+
+struct QtInsonationRig : QtRig {
+  static constexpr const char* kName = "Qt";
+  QtInsonationRig() {
+    window.SetPictureFolder(folder.Path() / "Images");
+    window.SetMessageBoxes(&boxes);
+    context->panels.insonation = &window;
+  }
+  InsonationWindowPanel& Window() { return window; }
+  // A new depth: the geometry reports what the sample volume finds.
+  void ProduceReport() { window.ExecuteWindowCommand("dep560_"); }
+  TempFolder folder;
+  ui::C3D window{&settings};
+};
+
+using InsonationRigs = ::testing::Types<QtInsonationRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, InsonationWindowContract, InsonationRigs, RigNames);
 
 // The program's main view, in the program made as it starts; the panels
 // around it are stand-ins.

@@ -255,7 +255,9 @@ bool DisplayActions::Any() const {
 
 AnatomyDisplayState::AnatomyDisplayState(model::CirculationModel* model, YesNoQuestions* questions)
     : model_(model), questions_(questions) {
-  marker_ = LabelledPointPosition(ProbePositionVesselPoint(0));
+  // The marker starts on the point the 3D window's start probe insonates.
+  selectedPoint_ = ProbePositionVesselPoint(0);
+  marker_ = LabelledPointPosition(selectedPoint_);
 }
 
 void AnatomyDisplayState::Attach(model::CirculationModel* model, YesNoQuestions* questions) {

@@ -204,8 +204,11 @@ constexpr std::array<PicturePoint, kProbePositionCount> kProbePositions = {{
     {70, 270},   // clavicular right
 }};
 
-// The point each probe position aims at: one whose own window it is.
-constexpr std::array<int, kProbePositionCount> kProbeVesselPoints = {19, 18, 48, 35, 34, 71, 70, 80, 79};
+// The point each probe position aims at: one whose own window it is. From
+// the temporal windows the distal M1 (90 %), whose aim lies at 50 mm, the
+// depth the program starts at, so that the first depth steps either way move
+// on to the next points along the M1.
+constexpr std::array<int, kProbePositionCount> kProbeVesselPoints = {11, 10, 48, 35, 34, 71, 70, 80, 79};
 
 // ---------------------------------------------------------------------------
 // [SECTION] Labelled points (data)

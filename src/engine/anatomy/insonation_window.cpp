@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "anatomy/insonation_drawing.h"
 #include "base/tokeniser.h"
 
 // [SECTION] start
@@ -83,6 +84,13 @@ void InsonationWindow::Start(sim::SettingsStore* settings, int colourBitsPerPixe
 
 std::string_view InsonationWindow::TakeReport() {
   if (mouseMovePermit_ < 1000000) ++mouseMovePermit_;
+  // A move the permit refused is acted on now, so the probe ends where the
+  // mouse did.
+  if (dragPending_ && drag_ != DragMode::kNone) {
+    mouseMovePermit_ = 0;
+    dragPending_ = false;
+    ActOnDrag(lastMouseX_, lastMouseY_);
+  }
   ApplyAim(AdvanceTargetRequest(state_, report_));
   if (!report_.Empty()) return report_.View();
   RunIdleWork();
@@ -212,6 +220,10 @@ void InsonationWindow::SetUpApproach() {
   BuildVesselSet(VesselSetOf(a), s.vessels);
 
   s.view = ApproachViewAngles(a);
+  if (pictureSource_ != nullptr) {
+    const PictureSizeResult loaded = pictureSource_->LoadPicture(a, s.right, stereo_, redLeft_);
+    SetPictureSize(a, loaded.width, loaded.height);
+  }
   const PictureSize& picture = pictureSizes_[static_cast<std::size_t>(a)];
   layout_ = LayOutApproach(a, s.right, picture.width, picture.height, crop_, clientWidth_, clientHeight_);
   parallax_ = ParallaxFactor(a);
@@ -326,6 +338,13 @@ void InsonationWindow::SelectSide(bool right) {
   requests_.focusToWindow = true;
 }
 
+void InsonationWindow::StereoWarningAnswered(bool yes) {
+  if (yes) return;
+  SetStereo(false);
+  Save(kKeyAnaglyph, 0);
+  report_.Assign(kReportStereoOff);
+}
+
 void InsonationWindow::SetStereoCheckBox(bool on) {
   report_.Assign(on ? kReportStereoOn : kReportStereoOff);
   SetStereo(on);
@@ -404,6 +423,16 @@ void InsonationWindow::OnResized(int clientWidth, int clientHeight, bool byUser)
   clientWidth_ = std::max(clientWidth, 0);
   clientHeight_ = std::max(clientHeight, 0);
   crop_ = ComputeCropOffsets(CurrentApproach(), clientWidth_, clientHeight_);
+  // The origin moves with the crop at once, so the picture never slides under
+  // the vessels; the countdown still sets up and saves the size.
+  const PictureSize& picture = pictureSizes_[static_cast<std::size_t>(CurrentApproach())];
+  layout_ = LayOutApproach(CurrentApproach(), state_.right, picture.width, picture.height, crop_,
+                           clientWidth_, clientHeight_);
+  state_.x0 = layout_.x0;
+  state_.y0 = layout_.y0;
+  state_.probeY = layout_.probeY;
+  UpdateProbeAxis(state_);
+  requests_.fullRedraw = true;
   resizeCountdown_ = kResizeSettleTicks;
   if (byUser) resizedByUser_ = true;
 }
@@ -468,9 +497,18 @@ bool InsonationWindow::DragTo(int x, int y) {
   lastMouseX_ = x;
   lastMouseY_ = y;
   // At most one acted-on move per main step.
-  if (!moved || mouseMovePermit_ <= 0) return false;
+  if (!moved) return false;
+  if (mouseMovePermit_ <= 0) {
+    dragPending_ = true;
+    return false;
+  }
   mouseMovePermit_ = 0;
+  dragPending_ = false;
+  ActOnDrag(x, y);
+  return true;
+}
 
+void InsonationWindow::ActOnDrag(int x, int y) {
   ProbeState& p = state_.probe;
   // Mouse offsets in double: the ints may be anywhere a platform puts them.
   const double mx = static_cast<double>(x) - dragStartX_;
@@ -493,7 +531,6 @@ bool InsonationWindow::DragTo(int x, int y) {
     p.py = py;
   }
   Reinsonate();
-  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 
 namespace sonavi::anatomy {
 
+class InsonationPictureSource;
+
 // ---------------------------------------------------------------------------
 // [SECTION] requests to the screen side
 
@@ -82,6 +84,12 @@ class InsonationWindow {
   void SetUpApproach();
   // The size of approach a's picture as loaded (default 640 x 540).
   void SetPictureSize(Approach a, int width, int height);
+  // Asked by set-up to load and compose the approach's picture(s); null:
+  // the sizes set above. It must outlive the window.
+  void SetPictureSource(InsonationPictureSource* source) { pictureSource_ = source; }
+  // The answer to the colour-depth warning: anything but Yes switches stereo
+  // off again, saves it and reports it.
+  void StereoWarningAnswered(bool yes);
   // The client area was resized (byUser: by the user dragging the frame).
   void OnResized(int clientWidth, int clientHeight, bool byUser);
   void SetStereo(bool on);
@@ -103,7 +111,12 @@ class InsonationWindow {
   DragMode BeginDrag(int x, int y);
   // A mouse move during a drag; true when it moved the probe.
   bool DragTo(int x, int y);
-  void EndDrag() { drag_ = DragMode::kNone; }
+  void EndDrag() {
+    drag_ = DragMode::kNone;
+    dragPending_ = false;
+  }
+  // A move that waits for the permit (acted on at the next main step).
+  bool DragPending() const { return dragPending_; }
 
   // The probe's skin point (move handle), the far end of its body (tilt
   // handle), and the beam's screen step per millimetre.
@@ -148,6 +161,7 @@ class InsonationWindow {
   void SetFlagsAndSetUp(unsigned flags);
   void ApplyAim(AimResult result);
   void Save(std::string_view key, int value);
+  void ActOnDrag(int x, int y);
 
   InsonationState state_;
   ReportBuffer report_;
@@ -175,6 +189,8 @@ class InsonationWindow {
   int dragStartX_ = 0, dragStartY_ = 0;
   float dragStartA_ = 0.0f, dragStartB_ = 0.0f;  // tilt, or skin position
   int lastMouseX_ = 0, lastMouseY_ = 0;
+  bool dragPending_ = false;  // the last move was refused by the permit
+  InsonationPictureSource* pictureSource_ = nullptr;
 
   int rememberedWidth_ = kDefaultWindowWidth;
   int rememberedHeight_ = kDefaultWindowHeight;

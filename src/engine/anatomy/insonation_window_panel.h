@@ -1,8 +1,8 @@
 #pragma once
 
 // The 3D window's engine state behind the context's panel interface, for a
-// program that has no screen for it (sonavi-sim) or not yet a window of its
-// own: the geometry still follows every depth command and reports what the
+// program that has no screen for it (sonavi-sim; the program shows C3D): the
+// geometry still follows every depth command and reports what the
 // sample volume finds, so the instrument shows the insonated arteries. What
 // the screen side would draw is dropped.
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // The 3D window's outgoing command text: 255 characters and a NUL. The
-// context takes and empties it once per main step; an append that does not
-// fit is cut at the end of the buffer.
+// context takes and empties it once per main step. An append that does not
+// fit drops the older reports instead: a report cut short would be the
+// newest the context reads. Only a single text longer than the buffer is
+// cut at its end.
 
 #include <array>
 #include <charconv>
@@ -25,6 +27,7 @@ class ReportBuffer {
     Append(text);
   }
   void Append(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(kReportCapacity - length_)) Clear();
     const std::size_t room = static_cast<std::size_t>(kReportCapacity - length_);
     const std::size_t n = text.size() < room ? text.size() : room;
     for (std::size_t i = 0; i < n; ++i) text_[static_cast<std::size_t>(length_) + i] = text[i];

@@ -502,17 +502,23 @@ int ReportedDepth(string_view text) {
   return 0;
 }
 
+// The instrument follows the depth the 3D window chose. These steps are not
+// the user's: announced as depth steps they would move the anatomy display's
+// marker on to the next labelled point, whose aim would move the depth again,
+// and so on down the line. The 3D window hears the depth the instrument shows.
 void MoveDepthToward(CSimContext& context, int target) {
   doppler::InstrumentEvents events;
   int steps = 0;
   auto current = [&context] { return doppler::DisplayedDepthTenths(context.instrument.settings.depth); };
   for (; steps < kMaxDepthSteps && target - current() > kDepthTolerance; ++steps) {
-    events.Merge(doppler::SetDepthStep(context.instrument.settings, context.instrument.panel, +1, true));
+    events.Merge(doppler::SetDepthStep(context.instrument.settings, context.instrument.panel, +1, false));
   }
   for (; steps < kMaxDepthSteps && current() - target > kDepthTolerance; ++steps) {
-    events.Merge(doppler::SetDepthStep(context.instrument.settings, context.instrument.panel, -1, true));
+    events.Merge(doppler::SetDepthStep(context.instrument.settings, context.instrument.panel, -1, false));
   }
-  if (steps > 0) HandOver(context, events);
+  if (steps == 0) return;
+  HandOver(context, events);
+  context.SendDepthToInsonationWindow();
 }
 
 void ExecuteArteryReport(CSimContext& context, string_view text, std::size_t a) {

@@ -80,10 +80,13 @@ inline constexpr SettingKey kRevVmax{"revvmax=", 1, INT_MIN, INT_MAX, false};
 inline constexpr SettingKey kHrTrig{"hr_trig=", 20, 0, 100, true};
 // 1 on the Vista family of frames, else 0; written at every start, never read.
 inline constexpr SettingKey kMsVista{"ms_vista=", 0, 0, 1, false};
+// 1: the 3D window composes its stereo pictures through least-squares
+// anaglyph matrices instead of the plain channel split; 0: the plain split.
+inline constexpr SettingKey kStereoFit{"stereofit=", 0, 0, 1, false};
 
 inline constexpr SettingKey kSettingKeys[] = {
     kExploreDx, kExploreFontSize, kExploreFontType, kExploreSound, kScroll, kExplorePage, kRedLeft,
-    kAnaglyph,  kAnimaDx,         kAnimaDy,         kRevVmax,      kHrTrig, kMsVista};
+    kAnaglyph,  kAnimaDx,         kAnimaDy,         kRevVmax,      kHrTrig, kMsVista,     kStereoFit};
 
 // The value clamped into the key's range when the key is limited, else as is.
 int LimitSetting(const SettingKey& key, int value);

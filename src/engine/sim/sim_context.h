@@ -217,9 +217,10 @@ class CSimContext : public model::ModelHost,
   int shownCardiovascularRevision = -1;
   int shownInterventionsRevision = -1;
 
- private:
   // "dep" and the displayed depth in tenths of a millimetre, to the 3D window.
   void SendDepthToInsonationWindow();
+
+ private:
   void RouteWheel();
   void ApplyStyleToDisplay();
   // The timer bar's share of the main step: following the frame (on the

@@ -15,7 +15,6 @@
 #include <csignal>
 
 #include "anatomy/anatomy_window.h"
-#include "anatomy/insonation_window_panel.h"
 #include "app/main_frame.h"
 #include "app/sonavi_view.h"
 #include "app/startup_timings.h"
@@ -25,6 +24,7 @@
 #include "doppler/special_settings_window.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
+#include "insonation/insonation_3d_window.h"
 #include "panels/cardiovascular_window.h"
 #include "panels/interventions_window.h"
 #include "panels/model_panel_host.h"
@@ -152,9 +152,10 @@ CSonaviApp::CSonaviApp(AppOptions options)
   panels.cardiovascular = cardiovascular_.get();
   panels.rcbf = rcbf_.get();
   panels.patientAlarm = patientAlarm_.get();
-  // The 3D window's geometry runs before its window exists: it reports what
-  // the sample volume finds, so the instrument shows the insonated arteries.
-  insonation_ = std::make_unique<anatomy::HeadlessInsonationWindow>(false, settings_.get());
+  insonation_ = std::make_unique<C3D>(settings_.get(), frame_.get());
+  insonation_->SetMessageBoxes(boxes_);
+  if (!options.imageFolder.empty()) insonation_->SetPictureFolder(options.imageFolder);
+  insonation_->SetHoverHandler([this] { context_->hoverPanel = sim::hover::kInsonationWindow; });
   panels.insonation = insonation_.get();
   frame_->View().SetInstrumentRedraw([this] {
     if (instrument_) instrument_->RedrawAll();
@@ -174,6 +175,7 @@ CSonaviApp::~CSonaviApp() {
   cardiovascular_.reset();
   interventions_.reset();
   modelPanelHost_.reset();
+  insonation_.reset();
   anatomy_.reset();
   anatomyPanel_.reset();
   specialSettings_.reset();

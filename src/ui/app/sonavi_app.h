@@ -19,7 +19,6 @@ class QSocketNotifier;
 
 namespace sonavi::anatomy {
 class AnatomyDisplayPanel;
-class HeadlessInsonationWindow;
 }  // namespace sonavi::anatomy
 namespace sonavi::doppler {
 class SoundDeviceFactory;
@@ -34,6 +33,7 @@ class SettingsFile;
 
 namespace sonavi::ui {
 
+class C3D;
 class CAnatomy;
 class CCBFDlg;
 class CCtrl;
@@ -91,6 +91,7 @@ class CSonaviApp : public QObject {
   CCtrl* Cardiovascular() const { return cardiovascular_.get(); }
   CCBFDlg* Rcbf() const { return rcbf_.get(); }
   CHemomsg* PatientAlarm() const { return patientAlarm_.get(); }
+  C3D* Insonation() const { return insonation_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,7 +113,7 @@ class CSonaviApp : public QObject {
   // The display's engine state, and its window over it.
   std::unique_ptr<anatomy::AnatomyDisplayPanel> anatomyPanel_;
   std::unique_ptr<CAnatomy> anatomy_;
-  std::unique_ptr<anatomy::HeadlessInsonationWindow> insonation_;
+  std::unique_ptr<C3D> insonation_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
   // One message about the settings for the whole run.
   bool settingsProblemTold_ = false;

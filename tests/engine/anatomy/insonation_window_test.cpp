@@ -507,11 +507,17 @@ TEST_F(Window, TiltDragFollowsTheMouseOncePerStep) {
   EXPECT_FLOAT_EQ(window.State().probe.tx, 5.0f);
   EXPECT_FLOAT_EQ(window.State().probe.ty, 36.0f);
   EXPECT_TRUE(window.Report().View().starts_with("_arteria_"));
-  // No tick since: not acted on.
+  // No tick since: not acted on now, but at the next main step, so that the
+  // probe ends where the mouse did.
+  EXPECT_FALSE(window.DragTo(175, 170));
+  EXPECT_TRUE(window.DragPending());
+  EXPECT_FLOAT_EQ(window.State().probe.tx, 5.0f);
+  Step();
+  EXPECT_FALSE(window.DragPending());
+  EXPECT_FLOAT_EQ(window.State().probe.tx, -5.0f);
+  // Where the last event already was: not acted on.
   EXPECT_FALSE(window.DragTo(175, 170));
   Step();
-  // Where the last event already was: not acted on either.
-  EXPECT_FALSE(window.DragTo(175, 170));
   EXPECT_TRUE(window.DragTo(176, 170));
   EXPECT_FLOAT_EQ(window.State().probe.tx, -4.5f);
   Step();

@@ -130,14 +130,19 @@ TEST(WindowCommandSweep, AnimationLookUpsForAnyPointAndPosition) {
   }
 }
 
-TEST(ReportBufferLimits, AppendsAreCutAtTheEnd) {
+TEST(ReportBufferLimits, AnAppendThatDoesNotFitDropsTheOlderReports) {
   ReportBuffer report;
-  for (int i = 0; i < 60; ++i) report.Append("depth+");
+  for (int i = 0; i < 42; ++i) report.Append("depth+");
+  EXPECT_EQ(report.Length(), 252);
+  // The 43rd would be cut to "dep": the newest report comes whole instead.
+  report.Append("_arteria_L 1 MCA 147 12 60");
+  EXPECT_EQ(report.View(), "_arteria_L 1 MCA 147 12 60");
+  // A single text longer than the buffer is cut at its end.
+  report.Append(std::string(300, 'x'));
   EXPECT_EQ(report.Length(), kReportCapacity);
-  EXPECT_TRUE(report.View().starts_with("depth+depth+"));
-  EXPECT_EQ(report.View().substr(252), "dep");
+  EXPECT_EQ(report.View(), std::string(kReportCapacity, 'x'));
   report.AppendInt(-2147483647 - 1);
-  EXPECT_EQ(report.Length(), kReportCapacity);
+  EXPECT_EQ(report.View(), "-2147483648");
   report.Assign("close");
   EXPECT_EQ(report.View(), "close");
   report.AppendInt(-2147483647 - 1);

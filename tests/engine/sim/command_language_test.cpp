@@ -524,8 +524,11 @@ TEST_P(DepthTargets, ReportedDepthMovesTheInstrumentWithinTenTenths) {
   const int before = Displayed();
   Artery("_arteria_L 1 MCA 100 10 50 depth" + std::to_string(target));
   EXPECT_LE(std::abs(Displayed() - target), 10) << target;
-  EXPECT_EQ(context.instrument.pendingDepthReport,
-            target > before ? doppler::kDepthReportDeeper : doppler::kDepthReportShallower);
+  // Following the 3D window is no depth step of the user's: nothing for the
+  // anatomy display's marker, and the window hears the depth reached.
+  EXPECT_NE(Displayed(), before);
+  EXPECT_EQ(context.instrument.pendingDepthReport, 0);
+  EXPECT_TRUE(Logged("insonation.ExecuteWindowCommand(dep" + std::to_string(Displayed()) + "_)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DepthTargets, ::testing::Values(300, 700, 850));

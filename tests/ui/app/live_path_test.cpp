@@ -78,12 +78,12 @@ TEST_F(LivePath, TicksAdvanceTheModelAndFeedInstrumentAndSound) {
   int nonZero = 0;
   for (int i = 0; i < doppler::ManualSoundBuffer::kBytes / 2; ++i) nonZero += buffer->ValueAt(i) != 0 ? 1 : 0;
   EXPECT_GT(nonZero, 100);
-  // The 3D window's geometry runs without its window: its start report put
-  // the left MCA into the sample volume.
+  // The 3D window, hidden, reports what its start probe finds: the left MCA
+  // in the sample volume. Its menu item can show it.
   EXPECT_EQ(Context().slots[0].segment, 34);
   EXPECT_GT(Context().slots[0].cosine, 0.8f);
   app->Frame().UpdateCommandUi();
-  EXPECT_FALSE(app->Frame().Action(cmd::kInsonation)->isEnabled());
+  EXPECT_TRUE(app->Frame().Action(cmd::kInsonation)->isEnabled());
   Context().panels.instrument = app->Instrument();
 }
 

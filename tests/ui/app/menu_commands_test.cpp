@@ -74,8 +74,11 @@ TEST_F(MenuRules, ItemsFollowTheEngineState) {
       {"interventions hidden", cmd::kInterventions, [](AppTest&) {}, off},
       {"hypoperfusion warning on", cmd::kHypoperfusionWarning, [](AppTest&) {}, on},
       {"textbook missing", cmd::kTextbook, [](AppTest&) {}, CommandState{false, true, true}},
-      {"insonation missing", cmd::kInsonation, [](AppTest&) {}, greyedOff},
-      {"stereo missing", cmd::kStereoscopic, [](AppTest&) {}, greyedOff},
+      // The 3D window exists from the start, hidden, in mono.
+      {"insonation hidden", cmd::kInsonation, [](AppTest&) {}, off},
+      {"stereo off", cmd::kStereoscopic, [](AppTest&) {}, off},
+      {"insonation shown", cmd::kInsonation,
+       [](AppTest& t) { t.Context().panelState.insonationWindowShown = true; }, on},
       {"anatomy 75% missing", cmd::kAnatomy75, [](AppTest& t) { t.Context().panels.anatomy = nullptr; },
        greyedOff},
       {"pathology images missing", cmd::kPathologyImages,
