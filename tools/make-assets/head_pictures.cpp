@@ -100,7 +100,7 @@ double BodyMm(double x, double y, double z, double* lid) {
   }
   // Head: cranium, brow, cheekbones, face, jaw, ears.
   if (Len3(x - 10.0, y + 5.0, z) - 140.0 >= d + 28.0) return d;
-  double h = Ellipsoid(x - 26.0, y + 31.0, z, 90.0, 88.0, 75.0);
+  double h = Ellipsoid(x - 20.0, y + 31.0, z, 94.0, 88.0, 76.0);
   h = SMax(h, y - 15.0 - 0.1 * x, 22.0);  // skull base: the neck and face carry on below
   static constexpr double archA[3] = {-36.0, 13.0, 58.0}, archB[3] = {14.0, 16.0, 65.0};
   h = SMin(h, Cone(x, y, az, archA, archB, 4.5, 4.0), 8.0);  // zygomatic arch
@@ -140,6 +140,30 @@ double BodyMm(double x, double y, double z, double* lid) {
     h = SMin(h, ear, 4.0);
   }
   return SMin(d, h, 28.0);
+}
+
+// How much of the surface near head-frame point (x, y) is hair (short,
+// dark) rather than skin, and how much eyebrow.
+double HairAmount(double x, double y) {
+  double line = -72.0 + 34.0 * Smooth(-42.0, 0.0, x);  // forehead to temple
+  line += 58.0 * Smooth(52.0, 92.0, x);                 // behind the ear, down to the nape
+  return Smooth(line + 5.0, line - 5.0, y) * (1.0 - Smooth(150.0, 160.0, y));
+}
+double BrowAmount(double x, double y, double z) {
+  const double az = std::fabs(z);
+  const double archY = -16.5 - 0.004 * (az - 30.0) * (az - 30.0);
+  return Smooth(-48.0, -54.0, x) * Smooth(3.2, 1.6, std::fabs(y - archY)) * Smooth(12.0, 16.0, az) *
+         Smooth(50.0, 45.0, az);
+}
+// A fixed hash of a lattice cell to 0 .. 1, for the hair's grain.
+double CellNoise(double x, double y, double z) {
+  std::uint32_t h = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(x))) * 73856093u;
+  h ^= static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(y))) * 19349663u;
+  h ^= static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(z))) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return (h & 0xFFFFu) / 65535.0;
 }
 
 double Dot(const double a[3], const double b[3]) {
@@ -202,7 +226,7 @@ HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
   const double yOrigin = layout_.probeY - layout_.y0;
   constexpr double pad = 15.0;
   patch_ = {lim.pxMin - pad, lim.pxMax + pad, yOrigin + lim.pyMin - pad, yOrigin + lim.pyMax + pad,
-            45.0, 120.0, 0, yOrigin};
+            70.0, 120.0, 0, yOrigin};
   switch (a) {
     case Approach::kTemporal:
     case Approach::kTempPariet:
@@ -406,7 +430,18 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY) const {
   // Skin: wrapped diffuse with a red scatter where the light wraps round,
   // soft speculars and a rim; tones kept light in green and blue so that the
   // cyan eye sees as much of the face as the red one.
-  const double albedo[3] = {0.60, 0.385, 0.29};
+  double head[3];
+  for (int i = 0; i < 3; ++i) {
+    head[i] = (axes_[i][0] * p[0] + axes_[i][1] * p[1] + axes_[i][2] * p[2]) / 3.0 + offset_[i];
+  }
+  const double hair =
+      std::max(HairAmount(head[0], head[1]), 0.85 * BrowAmount(head[0], head[1], head[2]));
+  const double grain = 0.8 + 0.2 * CellNoise(head[0] * 1.5, head[1] * 1.5, head[2] * 1.5) +
+                       0.2 * CellNoise(head[0] * 4.0 + 0.5, head[1] * 4.0 + 0.5, head[2] * 4.0 + 0.5);
+  const double skinAlbedo[3] = {0.60, 0.385, 0.29};
+  const double hairAlbedo[3] = {0.060 * grain, 0.040 * grain, 0.028 * grain};
+  double albedo[3];
+  for (int i = 0; i < 3; ++i) albedo[i] = skinAlbedo[i] + (hairAlbedo[i] - skinAlbedo[i]) * hair;
   const double wrap = 0.35;
   const double lambert = std::max(nl, 0.0);
   const double wrapped = std::max((nl + wrap) / (1.0 + wrap), 0.0);
@@ -418,13 +453,17 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY) const {
   double hv[3] = {key_[0] + toViewer_[0], key_[1] + toViewer_[1], key_[2] + toViewer_[2]};
   Normalise(hv);
   const double fresnel = 0.04 + 0.96 * std::pow(1.0 - nv, 5.0);
-  const double spec = (0.05 + 0.25 * fresnel) * std::pow(std::max(Dot(n, hv), 0.0), 22.0) * shadow;
-  const double keyC[3] = {1.05, 0.98, 0.90}, fillC[3] = {0.26, 0.30, 0.38}, skyC[3] = {0.10, 0.11, 0.13};
+  const double nh = std::max(Dot(n, hv), 0.0);
+  const double spec = ((0.05 + 0.25 * fresnel) * std::pow(nh, 22.0) * (1.0 - hair) +
+                       0.022 * grain * std::pow(nh, 8.0) * hair) *
+                      shadow;
+  const double keyC[3] = {1.05, 0.98, 0.90}, fillC[3] = {0.22, 0.26, 0.34}, skyC[3] = {0.08, 0.09, 0.11};
   const double scatterC[3] = {0.30, 0.06, 0.035}, rimC[3] = {0.30, 0.34, 0.42};
   const double edge = std::pow(1.0 - nv, 3.0) * 0.10 * ao;
   for (int i = 0; i < 3; ++i) {
     s.rgb[i] = albedo[i] * (keyC[i] * diffuse + fillC[i] * fillL * ao + skyC[i] * ao) +
-               scatterC[i] * scatter + keyC[i] * spec + rimC[i] * (rimL * 0.6 * ao + edge);
+               scatterC[i] * scatter * (1.0 - hair) + keyC[i] * spec +
+               rimC[i] * (rimL * 0.6 * ao + edge) * (1.0 - 0.7 * hair);
   }
   s.light = diffuse;
   return s;
@@ -627,7 +666,7 @@ Bytes HeadScene::Render(int threads, int rowBegin, int rowEnd) const {
     for (int x = 0; x < w; ++x) {
       const std::array<float, 3>& c = shown[index(x, y)];
       bool edge = false;
-      for (const auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
         const int xx = x + dx, yy = y + dy;
         if (xx < 0 || xx >= w || yy < 0 || yy >= h) continue;
         const std::array<float, 3>& o = shown[index(xx, yy)];

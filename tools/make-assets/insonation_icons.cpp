@@ -36,39 +36,41 @@ Canvas DrawTiltCursor(int size) {
   Canvas c(size, size);
   const double s = size / 32.0;
   const Size img = c.GetSize();
-  // The probe: a body leaning up to the right, its head at the hot spot.
-  const Path probe = Path::Polygon({{13.2 * s, 18.8 * s}, {21.5 * s, 10.5 * s}, {23.5 * s, 12.5 * s},
-                                    {15.2 * s, 20.8 * s}});
-  const Path head = Path::Circle({16 * s, 16 * s}, 3.4 * s);
-  Mask shape = FillMask(probe, img);
-  shape.Unite(FillMask(head, img));
-  // The curved double arrow round the head.
+  // The probe: its head at the hot spot, its body leaning up to the right;
+  // below the head a curved double arrow for the tilt.
+  const std::vector<Vec2> body = {{16 * s, 16 * s}, {24.5 * s, 7.5 * s}};
+  const Path head = Path::Circle({16 * s, 16 * s}, 3.8 * s);
+  constexpr double r = 10.5, a0 = 35.0, a1 = 145.0;
   Path arc;
-  arc.ArcTo({16 * s, 16 * s}, 11.0 * s, 11.0 * s, 110, 250);
-  Mask arrow = StrokeMask(arc, 2.2 * s, img);
-  const double a0 = 110 * std::numbers::pi / 180, a1 = 250 * std::numbers::pi / 180;
-  const Vec2 t0{16 + 11 * std::cos(a0), 16 + 11 * std::sin(a0)}, t1{16 + 11 * std::cos(a1), 16 + 11 * std::sin(a1)};
-  arrow.Unite(FillMask(ArrowHead({t0.x + 2.6 * std::sin(a0), t0.y - 2.6 * std::cos(a0)}, std::sin(a0),
-                                 -std::cos(a0), 5.0, 3.4, s),
-                       img));
-  arrow.Unite(FillMask(ArrowHead({t1.x - 2.6 * std::sin(a1), t1.y + 2.6 * std::cos(a1)}, -std::sin(a1),
-                                 std::cos(a1), 5.0, 3.4, s),
-                       img));
-  shape.Unite(arrow);
-  Mask outline = shape.Blurred(0.0);
-  Mask edge = StrokeMask(probe, 2.0 * s, img);
-  edge.Unite(StrokeMask(head, 2.0 * s, img));
+  arc.ArcTo({16 * s, 16 * s}, r * s, r * s, a0, a1);
+  const auto point = [](double deg, double radius) {
+    const double a = deg * std::numbers::pi / 180.0;
+    return Vec2{16 + radius * std::cos(a), 16 + radius * std::sin(a)};
+  };
+  const auto heads = [&](double grow) {
+    // Arrow heads at both ends, pointing on along the arc.
+    const double t0 = a0 * std::numbers::pi / 180.0, t1 = a1 * std::numbers::pi / 180.0;
+    const Vec2 e0 = point(a0, r), e1 = point(a1, r);
+    const double reach = 2.6 + grow * 0.8;
+    Mask m = FillMask(ArrowHead({e0.x + std::sin(t0) * reach, e0.y - std::cos(t0) * reach}, std::sin(t0),
+                                -std::cos(t0), 5.0 + grow * 1.6, 3.4 + grow, s),
+                      img);
+    m.Unite(FillMask(ArrowHead({e1.x - std::sin(t1) * reach, e1.y + std::cos(t1) * reach}, -std::sin(t1),
+                               std::cos(t1), 5.0 + grow * 1.6, 3.4 + grow, s),
+                     img));
+    return m;
+  };
+  Mask shape = StrokeMask(body, 4.0 * s, false, img);
+  shape.Unite(FillMask(head, img));
+  shape.Unite(StrokeMask(arc, 2.2 * s, img));
+  shape.Unite(heads(0.0));
+  Mask edge = StrokeMask(body, 6.0 * s, false, img);
+  edge.Unite(FillMask(Path::Circle({16 * s, 16 * s}, 4.8 * s), img));
   edge.Unite(StrokeMask(arc, 4.2 * s, img));
-  edge.Unite(FillMask(ArrowHead({t0.x + 3.8 * std::sin(a0), t0.y - 3.8 * std::cos(a0)}, std::sin(a0),
-                                -std::cos(a0), 7.2, 4.8, s),
-                      img));
-  edge.Unite(FillMask(ArrowHead({t1.x - 3.8 * std::sin(a1), t1.y + 3.8 * std::cos(a1)}, -std::sin(a1),
-                                std::cos(a1), 7.2, 4.8, s),
-                      img));
-  edge.Unite(outline);
+  edge.Unite(heads(1.2));
   Outlined(c, shape, edge);
   // The transducer face, grey.
-  c.Composite(FillMask(Path::Circle({16 * s, 16 * s}, 1.6 * s), img), Paint::Solid(Hex(0x7A8A99)));
+  c.Composite(FillMask(Path::Circle({16 * s, 16 * s}, 1.8 * s), img), Paint::Solid(Hex(0x7A8A99)));
   return c;
 }
 
