@@ -62,7 +62,8 @@ TEST(HeadPictures, BuiltFilesHaveTheirNamesSizesAndFormats) {
     int width, height;
   };
   std::vector<Picture> pictures;
-  for (const HeadPictureSpec& spec : HeadPictureSpecs()) pictures.push_back({spec.path, spec.width, spec.height});
+  for (const HeadPictureSpec& spec : HeadPictureSpecs())
+    pictures.push_back({spec.path, spec.width, spec.height});
   ASSERT_EQ(pictures.size(), 11u);
   pictures.push_back({"Images/Z_RESTORE.BMP", 400, 480});
   for (const Picture& p : pictures) {
@@ -77,8 +78,8 @@ TEST(HeadPictures, BuiltFilesHaveTheirNamesSizesAndFormats) {
     EXPECT_EQ(b.size(), Le32(b, 10) + static_cast<std::size_t>((p.width * 3 + 3) / 4 * 4) * p.height);
   }
   // Heads 640 wide, 540 high, the neck 640; the save-under all black.
-  for (const char* name : {"z_lat_l", "z_lat_r", "z_par_l", "z_par_r", "z_orb_m", "z_orb_l", "z_orb_r", "z_sub_l",
-                           "z_sub_r"}) {
+  for (const char* name :
+       {"z_lat_l", "z_lat_r", "z_par_l", "z_par_r", "z_orb_m", "z_orb_l", "z_orb_r", "z_sub_l", "z_sub_r"}) {
     const Bytes b = ReadBuilt(std::string("Images/") + name + ".bmp");
     ASSERT_GE(b.size(), 26u) << name;
     EXPECT_EQ(Le32(b, 22), 540u) << name;
@@ -170,8 +171,11 @@ TEST(HeadPictures, TheSkinLiesWhereTheProbeTouchesItOverTheDragRange) {
     const int group = anatomy::ApproachGroup(spec.approach);
     const anatomy::ProbeState memory = anatomy::InitialApproachMemory(group);
     const anatomy::ProbeLimits lim = anatomy::ApproachGroupLimits(group);
-    const float sites[][2] = {{memory.px, memory.py}, {lim.pxMin, lim.pyMin}, {lim.pxMax, lim.pyMin},
-                              {lim.pxMin, lim.pyMax}, {lim.pxMax, lim.pyMax}};
+    const float sites[][2] = {{memory.px, memory.py},
+                              {lim.pxMin, lim.pyMin},
+                              {lim.pxMax, lim.pyMin},
+                              {lim.pxMin, lim.pyMax},
+                              {lim.pxMax, lim.pyMax}};
     for (const auto& site : sites) {
       SCOPED_TRACE(testing::Message() << "px " << site[0] << " py " << site[1]);
       const anatomy::InsonationState s = StateFor(scene, site[0], site[1]);
@@ -230,10 +234,10 @@ TEST(HeadPictures, TheCameraIsTheWindowsProjectionWithTheEyesShift) {
       ASSERT_EQ(window.CurrentApproach(), view.approach);
       const HeadScene scene(spec);
       for (const ModelPoint p : {ModelPoint{0, 0, 210}, ModelPoint{40, -60, 100}, ModelPoint{-30, 80, -20}}) {
-        const anatomy::ScreenPoint q = window.Project(static_cast<float>(p.x), static_cast<float>(p.y),
-                                                      static_cast<float>(p.z));
-        const double w = window.DepthCoordinate(static_cast<float>(p.x), static_cast<float>(p.y),
-                                                static_cast<float>(p.z));
+        const anatomy::ScreenPoint q =
+            window.Project(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        const double w =
+            window.DepthCoordinate(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
         // The window shows the picture from its crop point on (Suboccipital
         // always crops 80 rows).
         const anatomy::CropOffsets crop = window.Crop();

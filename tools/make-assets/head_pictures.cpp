@@ -103,7 +103,7 @@ double BodyMm(double x, double y, double z, double* lid) {
   double h = Ellipsoid(x - 20.0, y + 31.0, z, 94.0, 88.0, 76.0);
   h = SMax(h, y - 15.0 - 0.1 * x, 22.0);  // skull base: the neck and face carry on below
   static constexpr double archA[3] = {-36.0, 13.0, 58.0}, archB[3] = {14.0, 16.0, 65.0};
-  h = SMin(h, Cone(x, y, az, archA, archB, 4.5, 4.0), 8.0);  // zygomatic arch
+  h = SMin(h, Cone(x, y, az, archA, archB, 4.5, 4.0), 8.0);               // zygomatic arch
   h = SMin(h, Ellipsoid(x + 28.0, y - 74.0, z, 40.0, 22.0, 42.0), 14.0);  // mandible
   static constexpr double ramusA[3] = {12.0, 34.0, 47.0}, ramusB[3] = {2.0, 84.0, 42.0};
   h = SMin(h, Cone(x, y, az, ramusA, ramusB, 9.0, 9.0), 14.0);
@@ -146,13 +146,13 @@ double BodyMm(double x, double y, double z, double* lid) {
 // dark) rather than skin, and how much eyebrow.
 double HairAmount(double x, double y) {
   double line = -72.0 + 34.0 * Smooth(-42.0, 0.0, x);  // forehead to temple
-  line += 58.0 * Smooth(52.0, 92.0, x);                 // behind the ear, down to the nape
+  line += 58.0 * Smooth(52.0, 92.0, x);                // behind the ear, down to the nape
   return Smooth(line + 5.0, line - 5.0, y) * (1.0 - Smooth(150.0, 160.0, y));
 }
 double BrowAmount(double x, double y, double z) {
   const double az = std::fabs(z);
   const double archY = -16.5 - 0.004 * (az - 30.0) * (az - 30.0);
-  return Smooth(-48.0, -54.0, x) * Smooth(3.2, 1.6, std::fabs(y - archY)) * Smooth(12.0, 16.0, az) *
+  return Smooth(-48.0, -54.0, x) * Smooth(4.0, 1.0, std::fabs(y - archY)) * Smooth(12.0, 16.0, az) *
          Smooth(50.0, 45.0, az);
 }
 // A fixed hash of a lattice cell to 0 .. 1, for the hair's grain.
@@ -187,7 +187,7 @@ int Bayer(int x, int y) {
   return m[static_cast<std::size_t>((y & 7) * 8 + (x & 7))];
 }
 
-constexpr double kStartZ = 700.0;   // model z in front of everything
+constexpr double kStartZ = 700.0;  // model z in front of everything
 constexpr double kSilhouetteReach = 8.0;
 
 }  // namespace
@@ -225,8 +225,15 @@ HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
   const anatomy::ProbeLimits lim = anatomy::ApproachGroupLimits(group);
   const double yOrigin = layout_.probeY - layout_.y0;
   constexpr double pad = 15.0;
-  patch_ = {lim.pxMin - pad, lim.pxMax + pad, yOrigin + lim.pyMin - pad, yOrigin + lim.pyMax + pad,
-            70.0, 120.0, 0, yOrigin};
+  patch_ = {lim.pxMin - pad,
+            lim.pxMax + pad,
+            yOrigin + lim.pyMin - pad,
+            yOrigin + lim.pyMax + pad,
+            70.0,
+            70.0,
+            120.0,
+            0,
+            yOrigin};
   switch (a) {
     case Approach::kTemporal:
     case Approach::kTempPariet:
@@ -238,7 +245,8 @@ HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
       patch_.x1 -= pad - 5.0;
       patch_.y0 += pad - 5.0;
       patch_.y1 -= pad - 5.0;
-      patch_.margin = 24.0;
+      patch_.margin = 40.0;
+      patch_.marginX0 = 12.0;  // towards the nose
       offset_[0] = 4.0;
       offset_[1] = -8.0;
       offset_[2] = 33.0;
@@ -306,7 +314,7 @@ double HeadScene::Distance(double x, double y, double z) const {
   const double base = BodyMm(h[0], h[1], h[2], &lid) * 3.0;
   const auto carveLid = [lid](double d) { return lid < 4.0 ? SMax(d, -lid * 3.0, 3.0) : d; };
   const Patch& p = patch_;
-  const double wx = Smooth(p.x0 - p.margin, p.x0, x) * (1.0 - Smooth(p.x1, p.x1 + p.margin, x));
+  const double wx = Smooth(p.x0 - p.marginX0, p.x0, x) * (1.0 - Smooth(p.x1, p.x1 + p.margin, x));
   const double wy = Smooth(p.y0 - p.margin, p.y0, y) * (1.0 - Smooth(p.y1, p.y1 + p.margin, y));
   const double wz = Smooth(p.zFrom - 40.0, p.zFrom, z);
   const double weight = wx * wy * wz;
@@ -361,7 +369,7 @@ bool HeadScene::March(const double o[3], const double d[3], double out[3]) const
       for (int j = 0; j < 3; ++j) out[j] = p[j];
       return true;
     }
-    t += dist * 0.8;
+    t += dist > 30.0 ? dist * 0.95 : dist * 0.8;
   }
   return false;
 }
@@ -414,13 +422,13 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY) const {
   const double nl = Dot(n, key_);
   if (nl > -0.3) {
     double t = 3.0;
-    for (int i = 0; i < 18 && t < 260.0; ++i) {
+    for (int i = 0; i < 14 && t < 260.0; ++i) {
       const double q[3] = {p[0] + n[0] * 1.5 + key_[0] * t, p[1] + n[1] * 1.5 + key_[1] * t,
                            p[2] + n[2] * 1.5 + key_[2] * t};
       const double h = Distance(q[0], q[1], q[2]);
       shadow = std::min(shadow, 6.0 * h / t);
       if (shadow < 0.01) break;
-      t += std::clamp(h, 4.0, 30.0);
+      t += std::clamp(h, 5.0, 36.0);
     }
     shadow = Smooth(0.0, 1.0, shadow);
   } else {
@@ -434,10 +442,9 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY) const {
   for (int i = 0; i < 3; ++i) {
     head[i] = (axes_[i][0] * p[0] + axes_[i][1] * p[1] + axes_[i][2] * p[2]) / 3.0 + offset_[i];
   }
-  const double hair =
-      std::max(HairAmount(head[0], head[1]), 0.85 * BrowAmount(head[0], head[1], head[2]));
-  const double grain = 0.8 + 0.2 * CellNoise(head[0] * 1.5, head[1] * 1.5, head[2] * 1.5) +
-                       0.2 * CellNoise(head[0] * 4.0 + 0.5, head[1] * 4.0 + 0.5, head[2] * 4.0 + 0.5);
+  const double hair = std::max(HairAmount(head[0], head[1]), 0.85 * BrowAmount(head[0], head[1], head[2]));
+  const double grain = 0.85 + 0.15 * CellNoise(head[0] * 1.5, head[1] * 1.5, head[2] * 1.5) +
+                       0.15 * CellNoise(head[0] * 4.0 + 0.5, head[1] * 4.0 + 0.5, head[2] * 4.0 + 0.5);
   const double skinAlbedo[3] = {0.60, 0.385, 0.29};
   const double hairAlbedo[3] = {0.060 * grain, 0.040 * grain, 0.028 * grain};
   double albedo[3];
@@ -670,8 +677,8 @@ Bytes HeadScene::Render(int threads, int rowBegin, int rowEnd) const {
         const int xx = x + dx, yy = y + dy;
         if (xx < 0 || xx >= w || yy < 0 || yy >= h) continue;
         const std::array<float, 3>& o = shown[index(xx, yy)];
-        if (first[index(xx, yy)].hit != first[index(x, y)].hit || std::fabs(o[0] - c[0]) > 0.045f ||
-            std::fabs(o[1] - c[1]) > 0.045f || std::fabs(o[2] - c[2]) > 0.045f) {
+        if (first[index(xx, yy)].hit != first[index(x, y)].hit || std::fabs(o[0] - c[0]) > 0.06f ||
+            std::fabs(o[1] - c[1]) > 0.06f || std::fabs(o[2] - c[2]) > 0.06f) {
           edge = true;
           break;
         }
@@ -679,7 +686,8 @@ Bytes HeadScene::Render(int threads, int rowBegin, int rowEnd) const {
       double lin[3];
       composite(first[index(x, y)], x + 0.5, y + 0.5 + band, silhouette[index(x, y)], lin);
       if (edge) {
-        static constexpr double offsets[4][2] = {{-0.375, -0.125}, {0.125, -0.375}, {0.375, 0.125}, {-0.125, 0.375}};
+        static constexpr double offsets[4][2] = {
+            {-0.375, -0.125}, {0.125, -0.375}, {0.375, 0.125}, {-0.125, 0.375}};
         for (const auto& off : offsets) {
           const double cx = x + 0.5 + off[0], cy = y + 0.5 + off[1] + band;
           double more[3];

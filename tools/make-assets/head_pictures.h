@@ -95,9 +95,10 @@ class HeadScene {
   struct Patch {
     double x0, x1, y0, y1;  // model rectangle
     double margin;
-    double zFrom;    // applies only at z above this
-    int rule;        // 0 temporal family and suboccipital, 1 orbital, 2 extracranial
-    double yOrigin;  // model y of py = 0
+    double marginX0;  // below x0
+    double zFrom;     // applies only at z above this
+    int rule;         // 0 temporal family and suboccipital, 1 orbital, 2 extracranial
+    double yOrigin;   // model y of py = 0
   };
 
   double Distance(double x, double y, double z) const;

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "asset_set.h"
 
@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sonavi-make-assets OUTDIR [--preview DIR] [--threads N]\n");
     return 2;
   }
-  const std::vector<sonavi::assets::AssetFile> files =
-      sonavi::assets::MergeAssets(sonavi::assets::BuildAllAssets(), sonavi::assets::BuildInsonationAssets(threads));
+  const std::vector<sonavi::assets::AssetFile> files = sonavi::assets::MergeAssets(
+      sonavi::assets::BuildAllAssets(), sonavi::assets::BuildInsonationAssets(threads));
   std::string error;
   if (!sonavi::assets::WriteAssets(outDir, files, &error) ||
       (!previewDir.empty() && !sonavi::assets::WritePreviews(previewDir, files, &error))) {
