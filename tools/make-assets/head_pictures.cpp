@@ -66,8 +66,9 @@ double Len3(double x, double y, double z) {
 }
 // Ellipsoid of semi-axes (a, b, c) round the origin (a close bound).
 double Ellipsoid(double x, double y, double z, double a, double b, double c) {
-  const double k0 = Len3(x / a, y / b, z / c);
-  const double k1 = Len3(x / (a * a), y / (b * b), z / (c * c));
+  const double ia = 1.0 / a, ib = 1.0 / b, ic = 1.0 / c;
+  const double k0 = Len3(x * ia, y * ib, z * ic);
+  const double k1 = Len3(x * ia * ia, y * ib * ib, z * ic * ic);
   if (k1 < 1e-12) return -std::min(a, std::min(b, c));
   return k0 * (k0 - 1.0) / k1;
 }
@@ -89,8 +90,8 @@ double BodyMm(double x, double y, double z, double* lid) {
   *lid = 1e9;
   // Neck: a rounded square section, leaning a little forward at the top.
   const double cx = 25.0 + 7.0 * (y - 40.0) / 190.0;
-  const double nx = std::fabs((x - cx) / 55.0), nz = std::fabs(z / 56.0);
-  double d = (std::cbrt(nx * nx * nx + nz * nz * nz) - 1.0) * 52.0;
+  const double nx = (x - cx) / 55.0, nz = z / 56.0;
+  double d = (std::sqrt(std::sqrt(nx * nx * nx * nx + nz * nz * nz * nz)) - 1.0) * 52.0;
   d = std::max(d, -(y + 10.0));
   // Shoulders and the clavicles.
   if (175.0 - y < d + 30.0) {
@@ -365,11 +366,11 @@ bool HeadScene::March(const double o[3], const double d[3], double out[3]) const
   for (int i = 0; i < 160 && t < 2.0 * kStartZ; ++i) {
     const double p[3] = {o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t};
     const double dist = Distance(p[0], p[1], p[2]);
-    if (dist < 0.02) {
+    if (dist < 0.04) {
       for (int j = 0; j < 3; ++j) out[j] = p[j];
       return true;
     }
-    t += dist > 30.0 ? dist * 0.95 : dist * 0.8;
+    t += dist > 30.0 ? dist * 0.95 : dist > 4.0 ? dist * 0.88 : dist * 0.8;
   }
   return false;
 }
@@ -422,13 +423,13 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY) const {
   const double nl = Dot(n, key_);
   if (nl > -0.3) {
     double t = 3.0;
-    for (int i = 0; i < 14 && t < 260.0; ++i) {
+    for (int i = 0; i < 11 && t < 260.0; ++i) {
       const double q[3] = {p[0] + n[0] * 1.5 + key_[0] * t, p[1] + n[1] * 1.5 + key_[1] * t,
                            p[2] + n[2] * 1.5 + key_[2] * t};
       const double h = Distance(q[0], q[1], q[2]);
       shadow = std::min(shadow, 6.0 * h / t);
       if (shadow < 0.01) break;
-      t += std::clamp(h, 5.0, 36.0);
+      t += std::clamp(h, 6.0, 42.0);
     }
     shadow = Smooth(0.0, 1.0, shadow);
   } else {
