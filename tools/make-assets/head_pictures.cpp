@@ -448,8 +448,18 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY) const {
                        0.15 * CellNoise(head[0] * 4.0 + 0.5, head[1] * 4.0 + 0.5, head[2] * 4.0 + 0.5);
   const double skinAlbedo[3] = {0.60, 0.385, 0.29};
   const double hairAlbedo[3] = {0.060 * grain, 0.040 * grain, 0.028 * grain};
+  // A little more blood in the cheeks, the lids and the thin ears.
+  const double cheek = std::exp(
+      -(std::pow(head[0] + 45.0, 2) + std::pow(head[1] - 14.0, 2) + std::pow(std::fabs(head[2]) - 42.0, 2)) /
+      (2.0 * 14.0 * 14.0));
+  const double ear =
+      Smooth(60.0, 68.0, std::fabs(head[2])) * Smooth(40.0, 30.0, Len3(head[0] - 33.0, head[1] - 5.0, 0.0));
+  const double blush = 0.6 * cheek + 0.8 * ear;
   double albedo[3];
-  for (int i = 0; i < 3; ++i) albedo[i] = skinAlbedo[i] + (hairAlbedo[i] - skinAlbedo[i]) * hair;
+  const double blood[3] = {0.035, -0.012, -0.010};
+  for (int i = 0; i < 3; ++i) {
+    albedo[i] = skinAlbedo[i] + blood[i] * blush + (hairAlbedo[i] - skinAlbedo[i] - blood[i] * blush) * hair;
+  }
   const double wrap = 0.35;
   const double lambert = std::max(nl, 0.0);
   const double wrapped = std::max((nl + wrap) / (1.0 + wrap), 0.0);
@@ -591,7 +601,13 @@ void CutAway(double rgb[3], double cut, double gx, double gy, double silhouette)
   const double boneShade = 0.32 + 0.28 * profile + 0.22 * facing * (1.0 - 0.5 * profile);
   const double bone[3] = {0.62 * boneShade, 0.55 * boneShade, 0.42 * boneShade};
   const double deep = Smooth(rimWidth + 4.0, rimWidth + 40.0, depth);
-  const double cavity[3] = {0.010 + 0.012 * deep, 0.008 + 0.006 * deep, 0.009 + 0.006 * deep};
+  // Under the rim the hole's wall: in shadow below the lit side, catching
+  // some light on the far side.
+  const double wall = 1.0 - Smooth(rimWidth, rimWidth + 16.0, depth);
+  const double shade = (1.0 - 0.6 * std::max(facing, 0.0) * wall);
+  const double lit = 0.05 * std::max(-facing, 0.0) * wall;
+  const double cavity[3] = {(0.010 + 0.012 * deep) * shade + lit, (0.008 + 0.006 * deep) * shade + 0.7 * lit,
+                            (0.009 + 0.006 * deep) * shade + 0.6 * lit};
   const double toCavity = Smooth(rimWidth - 1.2, rimWidth + 1.2, depth);
   for (int i = 0; i < 3; ++i) {
     const double inner = bone[i] + (cavity[i] - bone[i]) * toCavity;
