@@ -94,9 +94,9 @@ double BodyMm(double x, double y, double z, double* lid) {
   double d = (std::sqrt(std::sqrt(nx * nx * nx * nx + nz * nz * nz * nz)) - 1.0) * 52.0;
   d = std::max(d, -(y + 10.0));
   // Shoulders and the clavicles.
-  if (175.0 - y < d + 30.0) {
-    d = SMin(d, Ellipsoid(x - 25.0, y - 300.0, z, 95.0, 110.0, 200.0), 30.0);
-    static constexpr double clavA[3] = {-12.0, 192.0, 14.0}, clavB[3] = {38.0, 183.0, 150.0};
+  if (168.0 - y < d + 30.0) {
+    d = SMin(d, Ellipsoid(x - 25.0, y - 290.0, z, 95.0, 110.0, 200.0), 30.0);
+    static constexpr double clavA[3] = {-12.0, 186.0, 14.0}, clavB[3] = {38.0, 176.0, 150.0};
     d = SMin(d, Cone(x, y, az, clavA, clavB, 7.0, 8.0), 12.0);
   }
   // Head: cranium, brow, cheekbones, face, jaw, ears.
@@ -114,10 +114,17 @@ double BodyMm(double x, double y, double z, double* lid) {
     h = SMin(h, Cone(x, y, az, browA, browB, 8.0, 7.0), 12.0);
     h = SMin(h, Ellipsoid(x + 40.0, y - 9.0, az - 44.0, 16.0, 12.0, 15.0), 14.0);  // cheekbone
     h = SMin(h, Ellipsoid(x + 42.0, y - 32.0, z, 32.0, 38.0, 47.0), 18.0);         // maxilla
-    h = SMin(h, Ellipsoid(x + 65.0, y - 86.0, z, 12.0, 15.0, 20.0), 10.0);         // chin
+    h = SMin(h, Ellipsoid(x + 64.0, y - 85.0, z, 10.0, 14.0, 19.0), 10.0);         // chin
     static constexpr double noseA[3] = {-64.0, -6.0, 0.0}, noseB[3] = {-75.0, 26.0, 0.0};
     h = SMin(h, Cone(x, y, z, noseA, noseB, 6.5, 8.0), 7.0);
     h = SMin(h, Ellipsoid(x + 69.0, y - 30.0, az - 10.0, 8.5, 7.0, 7.5), 6.0);  // alae
+    // Lips, and the line where they meet.
+    h = SMin(h, Ellipsoid(x + 70.0, y - 43.0, z, 6.5, 6.0, 22.0), 5.0);
+    h = SMin(h, Ellipsoid(x + 68.0, y - 53.5, z, 6.5, 5.5, 19.0), 5.0);
+    if (az < 24.0) {
+      const double mx = x + 76.0 - 0.012 * z * z, my = y - 48.5;
+      h = SMax(h, 0.7 - std::sqrt(mx * mx + my * my), 1.0);
+    }
     // Eye sockets and the closed eyes.
     const double socket = Ellipsoid(x + 59.0, y + 5.0, az - 33.0, 11.0, 12.0, 17.0);
     h = SMax(h, -socket, 7.0);
