@@ -239,6 +239,7 @@ HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
             yOrigin + lim.pyMax + pad,
             70.0,
             70.0,
+            70.0,
             120.0,
             0,
             yOrigin};
@@ -263,7 +264,7 @@ HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
     case Approach::kSuboccipital:
       axes = fromBehind;
       offset_[0] = 10.0;
-      offset_[1] = 25.0;
+      offset_[1] = 35.0;
       break;
     case Approach::kExtracranial:
       offset_[0] = 5.0;
@@ -313,7 +314,7 @@ double HeadScene::PatchDepth(double x, double y) const {
   }
 }
 
-double HeadScene::Distance(double x, double y, double z) const {
+double HeadScene::Field(double x, double y, double z, bool forMarching) const {
   double h[3];
   for (int i = 0; i < 3; ++i) {
     h[i] = (axes_[i][0] * x + axes_[i][1] * y + axes_[i][2] * z) / 3.0 + offset_[i];
@@ -323,7 +324,7 @@ double HeadScene::Distance(double x, double y, double z) const {
   const auto carveLid = [lid](double d) { return lid < 4.0 ? SMax(d, -lid * 3.0, 3.0) : d; };
   const Patch& p = patch_;
   const double wx = Smooth(p.x0 - p.marginX0, p.x0, x) * (1.0 - Smooth(p.x1, p.x1 + p.margin, x));
-  const double wy = Smooth(p.y0 - p.margin, p.y0, y) * (1.0 - Smooth(p.y1, p.y1 + p.margin, y));
+  const double wy = Smooth(p.y0 - p.marginY0, p.y0, y) * (1.0 - Smooth(p.y1, p.y1 + p.margin, y));
   const double wz = Smooth(p.zFrom - 40.0, p.zFrom, z);
   const double weight = wx * wy * wz;
   if (weight <= 0.0) return carveLid(base);
@@ -333,7 +334,21 @@ double HeadScene::Distance(double x, double y, double z) const {
   const double gx = (PatchDepth(x + e, y) - PatchDepth(x - e, y)) / (2.0 * e);
   const double gy = (PatchDepth(x, y + e) - PatchDepth(x, y - e)) / (2.0 * e);
   const double skin = (z - z0) / std::sqrt(1.0 + gx * gx + gy * gy);
-  return carveLid(base + weight * (skin - base));
+  // Round the drag range the patch may lift the skin gently but dents it
+  // only close by, so the skull keeps its shape beyond.
+  const double w2 = weight * weight;
+  double d = base + (skin < base ? weight : w2 * w2) * (skin - base);
+  // Where the blend changes, its field can change faster than distance:
+  // slow the ray down there (the surface is the same).
+  if (forMarching && weight < 1.0) {
+    const double ramp = std::min(std::min(p.margin, p.marginX0), std::min(p.marginY0, 40.0));
+    d /= std::min(1.0 + std::fabs(skin - base) * 2.0 / ramp, 6.0);
+  }
+  return carveLid(d);
+}
+
+double HeadScene::Distance(double x, double y, double z) const {
+  return Field(x, y, z, false);
 }
 
 double HeadScene::BodyDistance(const ModelPoint& p) const {
@@ -370,9 +385,9 @@ void HeadScene::Ray(double clientX, double clientY, double o[3], double d[3]) co
 
 bool HeadScene::March(const double o[3], const double d[3], double out[3]) const {
   double t = 0.0;
-  for (int i = 0; i < 160 && t < 2.0 * kStartZ; ++i) {
+  for (int i = 0; i < 240 && t < 2.0 * kStartZ; ++i) {
     const double p[3] = {o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t};
-    const double dist = Distance(p[0], p[1], p[2]);
+    const double dist = Field(p[0], p[1], p[2], true);
     if (dist < 0.04) {
       for (int j = 0; j < 3; ++j) out[j] = p[j];
       return true;

@@ -96,12 +96,16 @@ class HeadScene {
     double x0, x1, y0, y1;  // model rectangle
     double margin;
     double marginX0;  // below x0
+    double marginY0;  // above y0
     double zFrom;     // applies only at z above this
     int rule;         // 0 temporal family and suboccipital, 1 orbital, 2 extracranial
     double yOrigin;   // model y of py = 0
   };
 
   double Distance(double x, double y, double z) const;
+  // forMarching: slowed where the probe's patch blends in, so that a ray
+  // never steps through the skin there.
+  double Field(double x, double y, double z, bool forMarching) const;
   double PatchDepth(double x, double y) const;
   void Ray(double clientX, double clientY, double o[3], double d[3]) const;
   bool March(const double o[3], const double d[3], double out[3]) const;
