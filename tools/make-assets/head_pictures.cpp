@@ -208,6 +208,7 @@ struct HeadScene::Sample {
   bool hit = false;
   double w = 0.0;  // depth coordinate of the hit
   double light = 0.0;
+  double ao = 1.0, shadow = 1.0;
 };
 
 HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
@@ -301,15 +302,24 @@ HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
   BuildCutAway();
 }
 
-double HeadScene::PatchDepth(double x, double y) const {
+double HeadScene::PatchDepth(double x, double y, double* gx, double* gy) const {
   switch (patch_.rule) {
     case 1:
+      *gx = 0.05;
+      *gy = 0.0;
       return 210.0 + 0.05 * x;
     case 2:
+      *gx = 0.0;
+      *gy = 0.0;
       return 150.0;
     default: {
+      // 210 + 0.3·px + (-0.32·py limited to 0 .. 80), the lower limit rounded.
       const double c = -0.32 * (y - patch_.yOrigin);
-      return 210.0 + 0.3 * x + std::min(0.5 * (c + std::sqrt(c * c + 16.0)), 80.0);
+      const double root = std::sqrt(c * c + 16.0);
+      const double lift = 0.5 * (c + root);
+      *gx = 0.3;
+      *gy = lift < 80.0 ? -0.32 * 0.5 * (1.0 + c / root) : 0.0;
+      return 210.0 + 0.3 * x + std::min(lift, 80.0);
     }
   }
 }
@@ -329,10 +339,8 @@ double HeadScene::Field(double x, double y, double z, bool forMarching) const {
   const double weight = wx * wy * wz;
   if (weight <= 0.0) return carveLid(base);
   // The probe's skin as a height field, its distance along its normal.
-  const double e = 1.0;
-  const double z0 = PatchDepth(x, y);
-  const double gx = (PatchDepth(x + e, y) - PatchDepth(x - e, y)) / (2.0 * e);
-  const double gy = (PatchDepth(x, y + e) - PatchDepth(x, y - e)) / (2.0 * e);
+  double gx = 0.0, gy = 0.0;
+  const double z0 = PatchDepth(x, y, &gx, &gy);
   const double skin = (z - z0) / std::sqrt(1.0 + gx * gx + gy * gy);
   // Round the drag range the patch may lift the skin gently but dents it
   // only close by, so the skull keeps its shape beyond.
@@ -388,11 +396,11 @@ bool HeadScene::March(const double o[3], const double d[3], double out[3]) const
   for (int i = 0; i < 240 && t < 2.0 * kStartZ; ++i) {
     const double p[3] = {o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t};
     const double dist = Field(p[0], p[1], p[2], true);
-    if (dist < 0.04) {
+    if (dist < 0.08) {
       for (int j = 0; j < 3; ++j) out[j] = p[j];
       return true;
     }
-    t += dist > 30.0 ? dist * 0.95 : dist > 4.0 ? dist * 0.88 : dist * 0.8;
+    t += dist > 30.0 ? dist : dist > 4.0 ? dist * 0.92 : dist * 0.8;
   }
   return false;
 }
@@ -408,7 +416,37 @@ HeadScene::SkinHit HeadScene::CastSkinRay(double clientX, double clientY) const 
   return hit;
 }
 
-HeadScene::Sample HeadScene::Shade(double clientX, double clientY) const {
+void HeadScene::Occlude(const double p[3], const double n[3], double* aoOut, double* shadowOut) const {
+  // Occlusion from four steps along the normal.
+  double occ = 0.0, weight = 1.0;
+  for (double hgt : {4.0, 10.0, 20.0, 36.0}) {
+    const double dist = Distance(p[0] + n[0] * hgt, p[1] + n[1] * hgt, p[2] + n[2] * hgt);
+    occ += weight * std::max(hgt - dist, 0.0) / hgt;
+    weight *= 0.7;
+  }
+  *aoOut = Clamp01(1.0 - 0.55 * occ);
+
+  // Soft shadow towards the key light.
+  double shadow = 1.0;
+  const double nl = Dot(n, key_);
+  if (nl > -0.3) {
+    double t = 3.0;
+    for (int i = 0; i < 11 && t < 260.0; ++i) {
+      const double q[3] = {p[0] + n[0] * 1.5 + key_[0] * t, p[1] + n[1] * 1.5 + key_[1] * t,
+                           p[2] + n[2] * 1.5 + key_[2] * t};
+      const double h = Distance(q[0], q[1], q[2]);
+      shadow = std::min(shadow, 6.0 * h / t);
+      if (shadow < 0.01) break;
+      t += std::clamp(h, 6.0, 42.0);
+    }
+    shadow = Smooth(0.0, 1.0, shadow);
+  } else {
+    shadow = 0.0;
+  }
+  *shadowOut = shadow;
+}
+
+HeadScene::Sample HeadScene::Shade(double clientX, double clientY, const Sample* centre) const {
   Sample s;
   double o[3], d[3], p[3];
   Ray(clientX, clientY, o, d);
@@ -431,32 +469,17 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY) const {
   double n[3] = {k1 - k2 - k3 + k4, -k1 - k2 + k3 + k4, -k1 + k2 - k3 + k4};
   Normalise(n);
 
-  // Occlusion from four steps along the normal.
-  double occ = 0.0, weight = 1.0;
-  for (double hgt : {4.0, 10.0, 20.0, 36.0}) {
-    const double dist = Distance(p[0] + n[0] * hgt, p[1] + n[1] * hgt, p[2] + n[2] * hgt);
-    occ += weight * std::max(hgt - dist, 0.0) / hgt;
-    weight *= 0.7;
-  }
-  const double ao = Clamp01(1.0 - 0.55 * occ);
-
-  // Soft shadow towards the key light.
-  double shadow = 1.0;
-  const double nl = Dot(n, key_);
-  if (nl > -0.3) {
-    double t = 3.0;
-    for (int i = 0; i < 11 && t < 260.0; ++i) {
-      const double q[3] = {p[0] + n[0] * 1.5 + key_[0] * t, p[1] + n[1] * 1.5 + key_[1] * t,
-                           p[2] + n[2] * 1.5 + key_[2] * t};
-      const double h = Distance(q[0], q[1], q[2]);
-      shadow = std::min(shadow, 6.0 * h / t);
-      if (shadow < 0.01) break;
-      t += std::clamp(h, 6.0, 42.0);
-    }
-    shadow = Smooth(0.0, 1.0, shadow);
+  // Occlusion and the key light's soft shadow; the extra rays of an edge
+  // pixel take its centre's.
+  if (centre != nullptr && centre->hit) {
+    s.ao = centre->ao;
+    s.shadow = centre->shadow;
   } else {
-    shadow = 0.0;
+    Occlude(p, n, &s.ao, &s.shadow);
   }
+  const double ao = s.ao;
+  const double shadow = s.shadow;
+  const double nl = Dot(n, key_);
 
   // Skin: wrapped diffuse with a red scatter where the light wraps round,
   // soft speculars and a rim; tones kept light in green and blue so that the
@@ -730,7 +753,7 @@ Bytes HeadScene::Render(int threads, int rowBegin, int rowEnd) const {
         for (const auto& off : offsets) {
           const double cx = x + 0.5 + off[0], cy = y + 0.5 + off[1] + band;
           double more[3];
-          composite(Shade(cx, cy), cx, cy, silhouette[index(x, y)], more);
+          composite(Shade(cx, cy, &first[index(x, y)]), cx, cy, silhouette[index(x, y)], more);
           for (int i = 0; i < 3; ++i) lin[i] += more[i];
         }
         for (double& v : lin) v /= 5.0;

@@ -106,10 +106,14 @@ class HeadScene {
   // forMarching: slowed where the probe's patch blends in, so that a ray
   // never steps through the skin there.
   double Field(double x, double y, double z, bool forMarching) const;
-  double PatchDepth(double x, double y) const;
+  // The skin-depth rule's z at (x, y), and its slopes.
+  double PatchDepth(double x, double y, double* gx, double* gy) const;
   void Ray(double clientX, double clientY, double o[3], double d[3]) const;
   bool March(const double o[3], const double d[3], double out[3]) const;
-  Sample Shade(double clientX, double clientY) const;
+  // centre: the pixel's centre ray, whose occlusion and shadow an edge's
+  // extra rays share.
+  Sample Shade(double clientX, double clientY, const Sample* centre = nullptr) const;
+  void Occlude(const double p[3], const double n[3], double* ao, double* shadow) const;
   void BuildCutAway();
   double CutAt(double px, double py, double* gx, double* gy) const;
 
