@@ -85,8 +85,8 @@ Canvas DrawMoveCursor(int size) {
   const double dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
   for (const auto& d : dirs) {
     const Vec2 tip{16 + d[0] * 13.5, 16 + d[1] * 13.5};
-    shape.Unite(FillMask(ArrowHead(tip, d[0], d[1], 6.0, 4.2, s), img));
-    edge.Unite(FillMask(ArrowHead({tip.x + d[0] * 1.4, tip.y + d[1] * 1.4}, d[0], d[1], 8.6, 6.0, s), img));
+    shape.Unite(FillMask(ArrowHead(tip, d[0], d[1], 5.4, 3.8, s), img));
+    edge.Unite(FillMask(ArrowHead({tip.x + d[0] * 1.3, tip.y + d[1] * 1.3}, d[0], d[1], 7.4, 5.2, s), img));
   }
   Outlined(c, shape, edge);
   return c;
