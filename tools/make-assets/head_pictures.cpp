@@ -72,6 +72,16 @@ double Ellipsoid(double x, double y, double z, double a, double b, double c) {
   if (k1 < 1e-12) return -std::min(a, std::min(b, c));
   return k0 * (k0 - 1.0) / k1;
 }
+// The same, for shapes carved away: inside, a distance never longer than
+// the true one, so that rays do not step through the far wall of a hollow.
+double Hollow(double x, double y, double z, double a, double b, double c) {
+  const double ia = 1.0 / a, ib = 1.0 / b, ic = 1.0 / c;
+  const double k0 = Len3(x * ia, y * ib, z * ic);
+  if (k0 < 1.0) return (k0 - 1.0) * std::min(a, std::min(b, c));
+  const double k1 = Len3(x * ia * ia, y * ib * ib, z * ic * ic);
+  return k0 * (k0 - 1.0) / k1;
+}
+
 // Capsule from a to b whose radius runs from ra to rb.
 double Cone(double x, double y, double z, const double a[3], const double b[3], double ra, double rb) {
   const double bx = b[0] - a[0], by = b[1] - a[1], bz = b[2] - a[2];
@@ -119,14 +129,14 @@ double BodyMm(double x, double y, double z, double* lid) {
     h = SMin(h, Cone(x, y, z, noseA, noseB, 6.5, 8.0), 7.0);
     h = SMin(h, Ellipsoid(x + 69.0, y - 30.0, az - 10.0, 8.5, 7.0, 7.5), 6.0);  // alae
     // Lips, and the line where they meet.
-    h = SMin(h, Ellipsoid(x + 70.0, y - 43.0, z, 6.5, 6.0, 22.0), 5.0);
-    h = SMin(h, Ellipsoid(x + 68.0, y - 53.5, z, 6.5, 5.5, 19.0), 5.0);
+    h = SMin(h, Ellipsoid(x + 70.0, y - 43.0, z, 5.5, 5.5, 20.0), 6.0);
+    h = SMin(h, Ellipsoid(x + 68.0, y - 53.5, z, 5.5, 5.0, 17.0), 6.0);
     if (az < 24.0) {
       const double mx = x + 76.0 - 0.012 * z * z, my = y - 48.5;
       h = SMax(h, 0.7 - std::sqrt(mx * mx + my * my), 1.0);
     }
     // Eye sockets and the closed eyes.
-    const double socket = Ellipsoid(x + 59.0, y + 5.0, az - 33.0, 11.0, 12.0, 17.0);
+    const double socket = Hollow(x + 59.0, y + 5.0, az - 33.0, 11.0, 12.0, 17.0);
     h = SMax(h, -socket, 7.0);
     const double eye = Ellipsoid(x + 56.0, y + 5.0, az - 33.0, 10.0, 11.5, 16.0);
     h = SMin(h, eye, 4.0);
@@ -142,9 +152,9 @@ double BodyMm(double x, double y, double z, double* lid) {
     const double ey = y - 5.0;
     const double ez = az - 73.0 - 0.35 * ex;
     double ear = Ellipsoid(ex, ey, ez, 14.0, 30.0, 5.0);
-    ear = SMax(ear, -Ellipsoid(ex + 2.5, ey - 7.0, ez - 5.0, 7.5, 10.0, 5.0), 2.5);   // concha
-    ear = SMax(ear, -Ellipsoid(ex - 1.5, ey + 6.0, ez - 4.6, 10.0, 20.0, 2.4), 1.5);  // scapha
-    ear = SMin(ear, Len3(x - 20.0, y - 9.0, az - 68.0) - 4.0, 3.0);                   // tragus
+    ear = SMax(ear, -Hollow(ex + 2.5, ey - 7.0, ez - 5.0, 7.5, 10.0, 5.0), 2.5);   // concha
+    ear = SMax(ear, -Hollow(ex - 1.5, ey + 6.0, ez - 4.6, 10.0, 20.0, 2.4), 1.5);  // scapha
+    ear = SMin(ear, Len3(x - 20.0, y - 9.0, az - 68.0) - 4.0, 3.0);                // tragus
     h = SMin(h, ear, 4.0);
   }
   return SMin(d, h, 28.0);
@@ -256,7 +266,7 @@ HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
       patch_.y0 += pad - 5.0;
       patch_.y1 -= pad - 5.0;
       patch_.margin = 40.0;
-      patch_.marginX0 = 12.0;  // towards the nose
+      patch_.marginX0 = 20.0;  // towards the nose
       offset_[0] = 4.0;
       offset_[1] = -8.0;
       offset_[2] = 33.0;
@@ -349,8 +359,10 @@ double HeadScene::Field(double x, double y, double z, bool forMarching) const {
   // Where the blend changes, its field can change faster than distance:
   // slow the ray down there (the surface is the same).
   if (forMarching && weight < 1.0) {
-    const double ramp = std::min(std::min(p.margin, p.marginX0), std::min(p.marginY0, 40.0));
-    d /= std::min(1.0 + std::fabs(skin - base) * 2.0 / ramp, 6.0);
+    const double rampX = x < p.x0 ? p.marginX0 : p.margin;
+    const double rampY = y < p.y0 ? p.marginY0 : p.margin;
+    const double slope = 1.5 * (1.0 / rampX + 1.0 / rampY + 1.0 / 40.0);
+    d /= std::min(1.0 + std::fabs(skin - base) * slope, 12.0);
   }
   return carveLid(d);
 }
@@ -392,15 +404,27 @@ void HeadScene::Ray(double clientX, double clientY, double o[3], double d[3]) co
 }
 
 bool HeadScene::March(const double o[3], const double d[3], double out[3]) const {
-  double t = 0.0;
-  for (int i = 0; i < 240 && t < 2.0 * kStartZ; ++i) {
+  double t = 0.0, last = 0.0;
+  for (int i = 0; i < 320 && t < 2.0 * kStartZ; ++i) {
     const double p[3] = {o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t};
     const double dist = Field(p[0], p[1], p[2], true);
     if (dist < 0.08) {
-      for (int j = 0; j < 3; ++j) out[j] = p[j];
+      if (dist < -0.08 && t > last) {
+        // A step went through the skin: find it again between the last
+        // point outside and this one.
+        double lo = last, hi = t;
+        for (int k = 0; k < 12; ++k) {
+          const double mid = 0.5 * (lo + hi);
+          const double q = Field(o[0] + d[0] * mid, o[1] + d[1] * mid, o[2] + d[2] * mid, true);
+          (q > 0.0 ? lo : hi) = mid;
+        }
+        t = hi;
+      }
+      for (int j = 0; j < 3; ++j) out[j] = o[j] + d[j] * t;
       return true;
     }
-    t += dist > 30.0 ? dist : dist > 4.0 ? dist * 0.92 : dist * 0.8;
+    last = t;
+    t += dist > 30.0 ? dist * 0.95 : dist > 4.0 ? dist * 0.9 : dist * 0.8;
   }
   return false;
 }
