@@ -424,7 +424,7 @@ bool HeadScene::March(const double o[3], const double d[3], double out[3]) const
       return true;
     }
     last = t;
-    t += dist > 30.0 ? dist * 0.95 : dist > 4.0 ? dist * 0.9 : dist * 0.8;
+    t += dist > 30.0 ? dist : dist > 4.0 ? dist * 0.92 : dist * 0.8;
   }
   return false;
 }
@@ -441,9 +441,9 @@ HeadScene::SkinHit HeadScene::CastSkinRay(double clientX, double clientY) const 
 }
 
 void HeadScene::Occlude(const double p[3], const double n[3], double* aoOut, double* shadowOut) const {
-  // Occlusion from four steps along the normal.
+  // Occlusion from three steps along the normal.
   double occ = 0.0, weight = 1.0;
-  for (double hgt : {4.0, 10.0, 20.0, 36.0}) {
+  for (double hgt : {5.0, 14.0, 32.0}) {
     const double dist = Distance(p[0] + n[0] * hgt, p[1] + n[1] * hgt, p[2] + n[2] * hgt);
     occ += weight * std::max(hgt - dist, 0.0) / hgt;
     weight *= 0.7;
