@@ -103,6 +103,11 @@ double BodyMm(double x, double y, double z, double* lid) {
   const double nx = (x - cx) / 55.0, nz = z / 56.0;
   double d = (std::sqrt(std::sqrt(nx * nx * nx * nx + nz * nz * nz * nz)) - 1.0) * 52.0;
   d = std::max(d, -(y + 10.0));
+  // The groove down the middle of the nape, between the neck muscles.
+  if (x > 60.0 && std::fabs(z) < 20.0) {
+    static constexpr double grooveA[3] = {86.5, 45.0, 0.0}, grooveB[3] = {91.2, 175.0, 0.0};
+    d = SMax(d, -Cone(x, y, z, grooveA, grooveB, 8.0, 8.0), 6.0);
+  }
   // Shoulders and the clavicles.
   if (168.0 - y < d + 30.0) {
     d = SMin(d, Ellipsoid(x - 25.0, y - 290.0, z, 95.0, 110.0, 200.0), 30.0);
