@@ -135,6 +135,35 @@ TEST(HeadPictures, CursorsAreCentredOnTheirHotSpotAndTheHelpIconIsARoundel) {
   }
 }
 
+TEST(HeadPictures, SkinToneSuitsBothEyesOfTheAnaglyphOnADarkBackdrop) {
+  // The cyan eye sees green and blue: on skin they stay close to red, so
+  // that the two eyes' pictures are about as bright; the backdrop is dark.
+  for (const HeadPictureSpec& spec : HeadPictureSpecs()) {
+    SCOPED_TRACE(spec.path);
+    const Bytes rgb = BmpRows(ReadBuilt(spec.path), spec.width, spec.height, 0, spec.height);
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(spec.width) * spec.height * 3);
+    double r = 0, g = 0, b = 0;
+    int lit = 0;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      if (rgb[i] + rgb[i + 1] + rgb[i + 2] < 300) continue;
+      r += rgb[i];
+      g += rgb[i + 1];
+      b += rgb[i + 2];
+      ++lit;
+    }
+    ASSERT_GT(lit, spec.width * spec.height / 10);
+    EXPECT_GT(g / r, 0.75);
+    EXPECT_GT(b / r, 0.65);
+    int darkest = 255 * 3;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{spec.width - 1, 0}, std::pair{0, spec.height - 1},
+                               std::pair{spec.width - 1, spec.height - 1}}) {
+      const std::size_t p = (static_cast<std::size_t>(y) * spec.width + x) * 3;
+      darkest = std::min(darkest, rgb[p] + rgb[p + 1] + rgb[p + 2]);
+    }
+    EXPECT_LT(darkest, 3 * 56);
+  }
+}
+
 TEST(HeadPictures, RenderingAgainGivesTheBuiltBytesAtAnyThreadCount) {
   for (const HeadPictureSpec& spec : HeadPictureSpecs()) {
     SCOPED_TRACE(spec.path);
