@@ -119,7 +119,7 @@ double BodyMm(double x, double y, double z, double* lid) {
   double h = Ellipsoid(x - 20.0, y + 31.0, z, 94.0, 88.0, 76.0);
   h = SMax(h, y - 15.0 - 0.1 * x, 22.0);  // skull base: the neck and face carry on below
   static constexpr double archA[3] = {-36.0, 13.0, 58.0}, archB[3] = {14.0, 16.0, 65.0};
-  h = SMin(h, Cone(x, y, az, archA, archB, 4.5, 4.0), 8.0);               // zygomatic arch
+  h = SMin(h, Cone(x, y, az, archA, archB, 3.5, 3.0), 12.0);              // zygomatic arch
   h = SMin(h, Ellipsoid(x + 28.0, y - 74.0, z, 40.0, 22.0, 42.0), 14.0);  // mandible
   static constexpr double ramusA[3] = {12.0, 34.0, 47.0}, ramusB[3] = {2.0, 84.0, 42.0};
   h = SMin(h, Cone(x, y, az, ramusA, ramusB, 9.0, 9.0), 14.0);
