@@ -6,6 +6,7 @@
 #include "click_sound.h"
 #include "course_assets.h"
 #include "course_spectra.h"
+#include "head_pictures.h"
 #include "icons.h"
 #include "motifs.h"
 #include "panels/rcbf_template.h"
@@ -75,6 +76,13 @@ AssetFile RcbfTemplateBitmap() {
   return f;
 }
 
+// The list of every file with its size, as the last file.
+void AppendList(std::vector<AssetFile>& files) {
+  std::string list;
+  for (const AssetFile& f : files) list += f.path + " " + std::to_string(f.bytes.size()) + "\n";
+  files.push_back(File("assets.txt", Bytes(list.begin(), list.end())));
+}
+
 }  // namespace
 
 std::vector<AssetFile> BuildAllAssets() {
@@ -122,9 +130,36 @@ std::vector<AssetFile> BuildAllAssets() {
   for (AssetFile& f : BuildCourseAssets()) files.push_back(std::move(f));
   for (AssetFile& f : BuildCourseSpectra()) files.push_back(std::move(f));
 
-  std::string list;
-  for (const AssetFile& f : files) list += f.path + " " + std::to_string(f.bytes.size()) + "\n";
-  files.push_back(File("assets.txt", Bytes(list.begin(), list.end())));
+  AppendList(files);
+  return files;
+}
+
+std::vector<AssetFile> BuildInsonationAssets(int threads) {
+  std::vector<AssetFile> files;
+  for (const HeadPictureSpec& spec : HeadPictureSpecs()) {
+    const Bytes rgb = HeadScene(spec).Render(threads);
+    AssetFile f = File(spec.path, EncodeBmp24(spec.width, spec.height, rgb));
+    f.previewWidth = spec.width;
+    f.previewHeight = spec.height;
+    f.previewRgba = Opaque(rgb);
+    files.push_back(std::move(f));
+  }
+  files.push_back(File("Images/Z_RESTORE.BMP", DrawRestoreBitmap()));
+  for (int size : {32, 64}) {
+    const std::string suffix = "_" + std::to_string(size) + ".png";
+    files.push_back(Png("icons/cursors/tilt" + suffix, DrawTiltCursor(size)));
+    files.push_back(Png("icons/cursors/move" + suffix, DrawMoveCursor(size)));
+  }
+  for (int size : {16, 32}) {
+    files.push_back(Png("icons/insonation/help_" + std::to_string(size) + ".png", DrawHelpIcon(size)));
+  }
+  return files;
+}
+
+std::vector<AssetFile> MergeAssets(std::vector<AssetFile> files, std::vector<AssetFile> more) {
+  std::erase_if(files, [](const AssetFile& f) { return f.path == "assets.txt"; });
+  for (AssetFile& f : more) files.push_back(std::move(f));
+  AppendList(files);
   return files;
 }
 

@@ -9,6 +9,8 @@
 //   icons/toolbar/  one PNG per toolbar button, 24 px, and NAME@2x.png, 48 px
 //   icons/window/   NAME_32.png and NAME_64.png window icons
 //   icons/instrument/  the speaker and marker images as PNG with alpha, 1x and @2x
+//   Images/z_lat_l.bmp ... z_ext_r.bmp, Z_RESTORE.BMP  the 3D window's pictures
+//   icons/cursors/, icons/insonation/  its cursors and help icon
 //   click.wav        16-bit mono PCM at 44100 Hz
 //   assets.txt       the list of the files above with their sizes
 
@@ -30,6 +32,15 @@ struct AssetFile {
 };
 
 std::vector<AssetFile> BuildAllAssets();
+
+// The 3D insonation window's files: the approach pictures (ray traced on up
+// to threads threads, the same bytes at any count), the black save-under
+// bitmap Images/Z_RESTORE.BMP, the tilt and move cursors
+// (icons/cursors/NAME_32.png, _64.png) and the help button's icon
+// (icons/insonation/help_16.png, _32.png).
+std::vector<AssetFile> BuildInsonationAssets(int threads);
+// files with more added before its list, and the list (assets.txt) renewed.
+std::vector<AssetFile> MergeAssets(std::vector<AssetFile> files, std::vector<AssetFile> more);
 
 // Writes the files under outDir; false with a message on the first failure.
 bool WriteAssets(const std::filesystem::path& outDir, const std::vector<AssetFile>& files,

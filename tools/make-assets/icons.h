@@ -86,6 +86,14 @@ Canvas DrawSpeaker(bool on, int size);
 // for flow away (down).
 Canvas DrawScaleMarkers(int cell);
 
+// The 3D window's cursors on a transparent square, their hot spot at the
+// centre: tilt (the probe with a curved double arrow round its head) and
+// move (a four-way arrow); designed on a 32-pixel grid, 64 for HiDPI.
+Canvas DrawTiltCursor(int size);
+Canvas DrawMoveCursor(int size);
+// The help button's icon: a white question mark on a blue roundel (16, 32).
+Canvas DrawHelpIcon(int size);
+
 // The colour-scale strip: 32 x 86 palette indices (rows top-down), four ramps
 // of 8 columns each — "Color" (128..151), "Grayscale" (160..191),
 // "Inv. Grayscale" (191..160) and "Inv. Color" (192..207) — running from the
