@@ -20,6 +20,7 @@
 #include "anatomy/insonation_window_panel.h"
 #include "doppler/manual_sound_buffer.h"
 #include "headless_panels.h"
+#include "monitors/trend_export.h"
 #include "model/circulation_model.h"
 #include "model/invariants.h"
 #include "sim/command_language.h"
@@ -128,7 +129,7 @@ constexpr double kMaxSeconds = 7.0 * 86400.0;
 constexpr const char* kUsage =
     "usage: sonavi-sim [--patient CODE] [--seconds S] [--window S] [--at TIME COMMAND]...\n"
     "                  [--trace LIST] [--csv FILE] [--beats FILE] [--spectrogram FILE]\n"
-    "                  [--audio FILE] [--envelope FILE] [--summary] [--check]\n"
+    "                  [--audio FILE] [--envelope FILE] [--trends FILE] [--summary] [--check]\n"
     "                  [--random-commands SEED] [--model-only] [--help] [--version]\n";
 
 constexpr const char* kHelp =
@@ -152,6 +153,8 @@ constexpr const char* kHelp =
     "  --spectrogram FILE      the spectral image at the end, 8-bit BMP\n"
     "  --audio FILE            the Doppler sound as played, 16-bit stereo WAV\n"
     "  --envelope FILE         the velocity envelope, one row per spectral column\n"
+    "  --trends FILE           the trend monitor's channels, one row per beat: time,\n"
+    "                          then label and beat mean of each channel on\n"
     "  --summary               a JSON summary of the closing window on standard output\n"
     "  --check                 stop at the first violation of the model's invariants\n"
     "                          and report it (exit status 1)\n"
@@ -277,6 +280,10 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
       (arg == "--spectrogram" ? options.spectrogramFile
        : arg == "--audio"     ? options.audioFile
                               : options.envelopeFile) = v;
+    } else if (arg == "--trends") {
+      const char* v = value(i, "--trends");
+      if (v == nullptr) return std::nullopt;
+      options.trendsFile = v;
     } else if (arg == "--check") {
       options.check = true;
     } else if (arg == "--random-commands") {
@@ -310,7 +317,8 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
                                                                 {"--beats", &options.beatsFile},
                                                                 {"--spectrogram", &options.spectrogramFile},
                                                                 {"--audio", &options.audioFile},
-                                                                {"--envelope", &options.envelopeFile}};
+                                                                {"--envelope", &options.envelopeFile},
+                                                                {"--trends", &options.trendsFile}};
   for (std::size_t a = 0; a < std::size(outputs); ++a) {
     for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
       if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
@@ -356,6 +364,15 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
       return false;
     }
   }
+  std::ofstream trends;
+  if (!options.trendsFile.empty()) {
+    trends.open(options.trendsFile, std::ios::trunc);
+    if (!trends) {
+      error = "--trends: cannot write '" + options.trendsFile + "'";
+      return false;
+    }
+    trends << monitors::BeatRowHeader();
+  }
   WavStream audio;
   if (!options.audioFile.empty() && !audio.Open(options.audioFile, error)) {
     error = "--audio: " + error;
@@ -374,6 +391,7 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     if (!options.csvFile.empty() && !csv) return "cannot write '" + options.csvFile + "'";
     if (!options.beatsFile.empty() && !beats) return "cannot write '" + options.beatsFile + "'";
     if (!options.envelopeFile.empty() && !envelopeOut) return "cannot write '" + options.envelopeFile + "'";
+    if (!options.trendsFile.empty() && !trends) return "cannot write '" + options.trendsFile + "'";
     return {};
   };
 
@@ -466,6 +484,12 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     beats << '\n';
   };
 
+  // The beat means of the call whose beat ended, at that call's time.
+  trend.onBeatMeans = [&] {
+    if (!trends.is_open() || calls > totalCalls) return;
+    trends << monitors::BeatRow(static_cast<double>(calls) / kCallsPerSecond, trend.State());
+  };
+
   // Start-up as the first tick runs it; the patient is set before the first
   // model call.
   view.CreateSharedObjects();
@@ -541,6 +565,15 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   if (instrument.digitsSeen) summary.digits = MakeDigitsRecord(instrument.digits);
   summary.slots = MakeSlotRecords(context->slots);
   summary.insonated = {model.insonated.segment, model.insonated.cosine};
+  {
+    const monitors::TrendMonitorState& t = trend.State();
+    for (int r = 1; r <= t.ReadingCount(); ++r) {
+      summary.trendReadings.push_back({t.Reading(r, 0), t.Reading(r, 1), t.Reading(r, 2), t.Reading(r, 3)});
+    }
+    float reactivity = 0.0f;
+    if (t.Reactivity(reactivity)) summary.trendReactivity = reactivity;
+    summary.trendText = std::string(t.Readings().line.View());
+  }
   summary.notes.insert(summary.notes.end(), view.messages.begin(), view.messages.end());
 
   if (!options.spectrogramFile.empty() &&
@@ -553,7 +586,7 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     if (!audio.Finish(rate, error)) return false;
   }
   context->ShutDownPanels();
-  for (std::ofstream* stream : {&csv, &beats, &envelopeOut}) {
+  for (std::ofstream* stream : {&csv, &beats, &envelopeOut, &trends}) {
     if (stream->is_open()) stream->close();
   }
   if (std::string failed = failedOutput(); !failed.empty()) {
@@ -588,7 +621,23 @@ void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out) {
   WriteSlotsJson(out, summary.slots);
   out << ", ";
   WriteInsonatedJson(out, summary.insonated);
-  out << "}\n";
+  out << ", \"trend\": {\"readings\": [";
+  for (std::size_t r = 0; r < summary.trendReadings.size(); ++r) {
+    out << (r == 0 ? "[" : ", [");
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (k > 0) out << ", ";
+      WriteNumber(out, summary.trendReadings[r][k]);
+    }
+    out << ']';
+  }
+  out << "], \"reactivity\": ";
+  WriteNumber(out, summary.trendReactivity);
+  out << ", \"text\": \"";
+  for (char c : summary.trendText) {
+    if (c == '"' || c == '\\') out << '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) out << c;
+  }
+  out << "\"}}\n";
 }
 
 int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

@@ -57,6 +57,7 @@ struct RunOptions {
   std::string spectrogramFile;  // the spectral image at the end, 8-bit BMP
   std::string audioFile;        // the Doppler stereo stream as played, 16-bit WAV
   std::string envelopeFile;     // one row per spectral column
+  std::string trendsFile;       // one row per beat of the trend monitor's channels
   bool summary = false;
   bool modelOnly = false;  // no Doppler chain: the model and its commands only
   double window = 10.0;
@@ -86,6 +87,11 @@ struct ScenarioSummary {
   DigitsRecord digits;     // the last beat's digits panel; NaN (null) before the first
   std::array<SlotRecord, 4> slots{};
   InsonatedRecord insonated;
+  // The trend monitor's readings table at the end: the readings of slots 0
+  // to 3, the CO2 reactivity (NaN when none) and the table's line.
+  std::vector<std::array<double, 4>> trendReadings;
+  double trendReactivity = kNoValue;
+  std::string trendText;
   // --check: the first violation, with its model time, quantity and the last
   // commands before it; empty when none.
   std::string violation;
