@@ -24,6 +24,9 @@
 #include "doppler/special_settings_window.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
+#include "monitors/monitor_panels.h"
+#include "monitors/trend_window.h"
+#include "monitors/wave_window.h"
 #include "platform/sdl_sound_device_factory.h"
 #include "sim/settings_file.h"
 #include "sim/sim_context.h"
@@ -118,6 +121,14 @@ CSonaviApp::CSonaviApp(AppOptions options)
   // the sample volume finds, so the instrument shows the insonated arteries.
   insonation_ = std::make_unique<anatomy::HeadlessInsonationWindow>(false, settings_.get());
   panels.insonation = insonation_.get();
+  trendPanel_ = std::make_unique<monitors::TrendMonitorPanel>();
+  trend_ = std::make_unique<CSumm>(*trendPanel_, *context_);
+  trend_->SetMessageBoxes(boxes_);
+  panels.trend = trendPanel_.get();
+  waveformPanel_ = std::make_unique<monitors::WaveformMonitorPanel>(screen.width());
+  waveform_ = std::make_unique<CWave>(*waveformPanel_, *context_);
+  waveform_->SetMessageBoxes(boxes_);
+  panels.waveform = waveformPanel_.get();
   frame_->View().SetInstrumentRedraw([this] {
     if (instrument_) instrument_->RedrawAll();
   });
@@ -131,6 +142,10 @@ CSonaviApp::~CSonaviApp() {
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
   context_->panels = {};
+  waveform_.reset();
+  waveformPanel_.reset();
+  trend_.reset();
+  trendPanel_.reset();
   anatomy_.reset();
   anatomyPanel_.reset();
   specialSettings_.reset();

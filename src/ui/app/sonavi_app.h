@@ -24,6 +24,10 @@ class HeadlessInsonationWindow;
 namespace sonavi::doppler {
 class SoundDeviceFactory;
 }
+namespace sonavi::monitors {
+class TrendMonitorPanel;
+class WaveformMonitorPanel;
+}  // namespace sonavi::monitors
 namespace sonavi::platform {
 class SdlSoundDeviceFactory;
 }
@@ -39,7 +43,9 @@ class CFFT;
 class CHR;
 class CMainFrame;
 class CSonaviView;
+class CSumm;
 class CWatch;
+class CWave;
 class SharedGraphics;
 
 struct AppOptions {
@@ -81,6 +87,8 @@ class CSonaviApp : public QObject {
   CFFT* Instrument() const { return instrument_.get(); }
   CHR* SpecialSettings() const { return specialSettings_.get(); }
   CAnatomy* Anatomy() const { return anatomy_.get(); }
+  CSumm* TrendMonitor() const { return trend_.get(); }
+  CWave* WaveformMonitor() const { return waveform_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +111,11 @@ class CSonaviApp : public QObject {
   std::unique_ptr<anatomy::AnatomyDisplayPanel> anatomyPanel_;
   std::unique_ptr<CAnatomy> anatomy_;
   std::unique_ptr<anatomy::HeadlessInsonationWindow> insonation_;
+  // The monitors' engine states, and their windows over them.
+  std::unique_ptr<monitors::TrendMonitorPanel> trendPanel_;
+  std::unique_ptr<CSumm> trend_;
+  std::unique_ptr<monitors::WaveformMonitorPanel> waveformPanel_;
+  std::unique_ptr<CWave> waveform_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
 };
 
