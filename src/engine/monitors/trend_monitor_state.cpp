@@ -27,7 +27,7 @@ constexpr int kSubStepsPerSecond = 100;
 constexpr double kSecondsPerSubStep = 0.01;
 constexpr Colour kTableLineColour{255, 255, 255};
 
-constexpr std::string_view kSelectorWords[] = {"pCO", "EtCO", "ABP", "MAP", "CVR", "ICP", "CPO", "HR", "(off)"};
+constexpr std::string_view kSelectorWords[] = {"pCO", "EtCO", "ABP", "MAP", "CVR", "ICP", "CPO", "HR", "(off)", "Vcsf"};
 
 bool Contains(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
