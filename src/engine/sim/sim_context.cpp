@@ -244,12 +244,10 @@ void CSimContext::RunMainStep() {
       if (record.segment < 1 && generator != nullptr && generator->DominantSegment() >= 1) {
         record = {generator->DominantSegment(), generator->DominantCosine()};
       }
-      if (record.segment >= 1) {
-        panels.trend->SetInsonatedSegment(record);
-        // The trend monitor's first channel is the insonated segment's code,
-        // which the model records as its insonated segment.
-        model->insonatedSegment = record.segment;
-      }
+      panels.trend->SetInsonatedSegment(record);
+      // The trend monitor's first channel is the insonated segment's code,
+      // which the model records as its insonated segment.
+      if (record.segment >= 1) model->insonatedSegment = record.segment;
     }
   }
 
