@@ -248,8 +248,14 @@ void MonitorView::DrawPanel(QPainter& painter) {
   painter.restore();
 }
 
+void MonitorView::SetPixelRatio(qreal ratio) {
+  ratio_ = ratio;
+  RebuildBacking();
+  update();
+}
+
 void MonitorView::MakeBacking() {
-  const qreal ratio = devicePixelRatioF();
+  const qreal ratio = PixelRatio();
   const QSize size(std::max(1, width()), std::max(1, height()));
   backing_ = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
   backing_.setDevicePixelRatio(ratio);
@@ -265,7 +271,7 @@ void MonitorView::RebuildBacking() {
 
 void MonitorView::paintEvent(QPaintEvent*) {
   // A new pixel ratio (another screen) draws everything again, sharp.
-  if (backing_.isNull() || backing_.devicePixelRatio() != devicePixelRatioF()) RebuildBacking();
+  if (backing_.isNull() || backing_.devicePixelRatio() != PixelRatio()) RebuildBacking();
   QPainter painter(this);
   painter.drawImage(QPoint(0, 0), backing_);
 }

@@ -43,6 +43,10 @@ class MonitorView : public QWidget, public monitors::MonitorWindow {
   // Writes the picture as PNG through a temporary file; false with a box
   // when it cannot be written.
   bool SavePicture(const QString& path);
+  // Draws at this device pixel ratio from now on, everything again; 0: the
+  // screen's ratio.
+  void SetPixelRatio(qreal ratio);
+  qreal PixelRatio() const { return ratio_ > 0 ? ratio_ : devicePixelRatioF(); }
 
   // ---- MonitorWindow ----
   void PlaceWindow(int x, int y, int width, int height) override;
@@ -88,6 +92,7 @@ class MonitorView : public QWidget, public monitors::MonitorWindow {
   MessageBoxes* boxes_ = nullptr;
   QImage backing_;
   int hoverCode_ = 0;
+  qreal ratio_ = 0;
 
  private:
   void DrawScale(QPainter& painter);
