@@ -122,6 +122,19 @@ class HeadlessTrend : public monitors::TrendMonitorPanel {
   HeadlessMonitorWindow window_;
 };
 
+// The waveform monitor's engine state with no window.
+class HeadlessWaveform : public monitors::WaveformMonitorPanel {
+ public:
+  HeadlessWaveform(HeadlessView& view, int screenWidth) : WaveformMonitorPanel(screenWidth), window_(view) {
+    SetWindow(&window_);
+  }
+  HeadlessWaveform(const HeadlessWaveform&) = delete;
+  HeadlessWaveform& operator=(const HeadlessWaveform&) = delete;
+
+ private:
+  HeadlessMonitorWindow window_;
+};
+
 // The program as it starts on a 1920 x 1080 screen, with the panels above
 // and a sound card whose clock the caller turns, all wired into the context.
 struct HeadlessProgram {
@@ -131,6 +144,7 @@ struct HeadlessProgram {
     context->panels.insonation = &insonation;
     context->panels.instrument = &instrument;
     context->panels.trend = &trend;
+    context->panels.waveform = &waveform;
     context->soundDevices = &sound;
   }
   HeadlessProgram(const HeadlessProgram&) = delete;
@@ -143,6 +157,7 @@ struct HeadlessProgram {
   anatomy::HeadlessInsonationWindow insonation{true};
   HeadlessInstrument instrument;
   HeadlessTrend trend{view};
+  HeadlessWaveform waveform{view, 1920};
   doppler::ManualSoundDeviceFactory sound;
 };
 
