@@ -142,6 +142,8 @@ void BM_TrendFullRedraw(benchmark::State& state) {
   panel.PlaceAt(20, 320);
   // 1000 columns on the plot: a client 1120 wide.
   window.resize(1000 + 39 + 66 + 16, 400);
+  window.show();
+  QApplication::processEvents();
   panel.LayoutTrend();
   panel.ExecuteCommands("sweep10_HR3_ICP4");
   window.SetPixelRatio(2.0);
