@@ -4,12 +4,16 @@
 # the instrument, the anatomy display and the timer bar as it starts. The
 # CPU time (user + system, from /proc/<pid>/stat) is read after start-up and
 # again SECONDS later. Also prints the program's start-up latencies.
-# Usage: bench/program_cpu.sh [PROGRAM_FOLDER [SECONDS]]
+# With a third argument "monitors" the waveform and trend monitors are opened
+# too, through the Panels menu of the main window (xdotool), before the
+# measurement starts.
+# Usage: bench/program_cpu.sh [PROGRAM_FOLDER [SECONDS [monitors]]]
 #   PROGRAM_FOLDER defaults to build/release/program (cmake --build --preset release)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 folder=${1:-$repo/build/release/program}
 seconds=${2:-60}
+monitors=${3:-}
 settle=15  # start picture, first tick and splash
 if [ ! -x "$folder/sonavi" ]; then
   echo "no program in $folder: build the release preset first" >&2
@@ -22,13 +26,23 @@ cp -R "$folder/." "$work/program/"
 cat >"$work/measure.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
-work=$1; seconds=$2; settle=$3
+work=$1; seconds=$2; settle=$3; monitors=${4:-}
 cd "$work/program"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" QT_QPA_PLATFORM=xcb SONAVI_TIMINGS=1 \
   ./sonavi 2>"$work/stderr.txt" &
 pid=$!
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 sleep "$settle"
+if [ "$monitors" = monitors ]; then
+  # Panels > Waveform Monitor, then Panels > Trend Monitor.
+  frame=$(xdotool search --onlyvisible --name '^Sonavi' | head -1)
+  xdotool windowfocus --sync "$frame" 2>/dev/null || true
+  xdotool key --window "$frame" alt+p Down Down Return
+  sleep 1
+  xdotool key --window "$frame" alt+p Down Down Down Return
+  sleep 5
+  xdotool search --onlyvisible --name 'Hemodynamic Analysis|Trend Monitor' getwindowname %@ || true
+fi
 before=$(ticks)
 sleep "$seconds"
 after=$(ticks)
@@ -42,4 +56,4 @@ grep '^sonavi: ' "$work/stderr.txt" || true
 INNER
 chmod +x "$work/measure.sh"
 echo "cores: $(nproc)"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$work/measure.sh" "$work" "$seconds" "$settle"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$work/measure.sh" "$work" "$seconds" "$settle" "$monitors"
