@@ -25,7 +25,9 @@ TEST(MonitorChannels, SelectionWordsGiveCodeAndUnit) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SelectionCode(c.text), c.code) << c.text;
-    if (c.code != 255) EXPECT_EQ(UnitOf(c.code), c.unit) << c.text;
+    if (c.code != 255) {
+      EXPECT_EQ(UnitOf(c.code), c.unit) << c.text;
+    }
   }
 }
 

@@ -174,7 +174,9 @@ TEST_F(TrendTest, ARepaintReproducesWhatTheSweepDrew) {
       ASSERT_LT(i, afterJumpCount);
       EXPECT_EQ(p.y, afterJump[static_cast<std::size_t>(i)].y) << "column " << p.x;
     }
-    if (const auto it = live1.find(p.x); it != live1.end()) EXPECT_EQ(hr[static_cast<std::size_t>(i)].y, it->second);
+    if (const auto it = live1.find(p.x); it != live1.end()) {
+      EXPECT_EQ(hr[static_cast<std::size_t>(i)].y, it->second);
+    }
   }
 }
 

@@ -183,7 +183,7 @@ TEST_P(MonitorWindowsTest, WaveformSweepWipeAndBeatPanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratio, MonitorWindowsTest, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& p) { return "x" + std::to_string(p.param); });
 
 class MonitorWindowsFilesTest : public MonitorWindowsTest {};
 
