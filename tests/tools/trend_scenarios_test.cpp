@@ -43,9 +43,9 @@ std::vector<BeatRow> ReadRows(const std::filesystem::path& file) {
 TEST(TrendScenario, Co2ReactivityTestAgreesWithTheTrendRows) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("sonavi_trends_" + std::to_string(::getpid()) + ".csv");
-  const ScenarioSummary summary = RunArguments({"--seconds", "95", "--at", "0", "@_trd1{EtCO2}", "--at", "55",
-                                                "@_trd1{read1}", "--at", "60", "@_hem1{addco30}", "--at", "90",
-                                                "@_trd1{read2}", "--trends", file.string()});
+  const ScenarioSummary summary =
+      RunArguments({"--seconds", "95", "--at", "0", "@_trd1{EtCO2}", "--at", "55", "@_trd1{read1}", "--at",
+                    "60", "@_hem1{addco30}", "--at", "90", "@_trd1{read2}", "--trends", file.string()});
   ASSERT_EQ(summary.trendReadings.size(), 2u);
   EXPECT_GE(summary.trendReactivity, 2.0);
   EXPECT_LE(summary.trendReactivity, 5.0);

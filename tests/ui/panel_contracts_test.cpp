@@ -18,6 +18,8 @@
 #include "doppler/special_settings_window.h"
 #include "engine/sim/fake_panels.h"
 #include "engine/sim/panel_contracts.h"
+#include "monitors/monitor_panels.h"
+#include "monitors/trend_window.h"
 #include "sim/sim_context.h"
 #include "ui/app/app_fixture.h"
 
@@ -92,6 +94,20 @@ struct QtInstrumentRig : QtRig {
 
 using InstrumentRigs = ::testing::Types<QtInstrumentRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Qt, InstrumentWindowContract, InstrumentRigs, RigNames);
+
+struct QtTrendRig : QtRig {
+  static constexpr const char* kName = "Qt";
+  QtTrendRig() {
+    window.SetMessageBoxes(&boxes);
+    context->panels.trend = &panel;
+  }
+  TrendMonitor& Trend() { return panel; }
+  monitors::TrendMonitorPanel panel;
+  ui::CSumm window{panel, *context};
+};
+
+using TrendRigs = ::testing::Types<QtTrendRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, TrendMonitorContract, TrendRigs, RigNames);
 
 // The program's main view, in the program made as it starts; the panels
 // around it are stand-ins.

@@ -32,8 +32,14 @@ constexpr std::array<Word, 21> kTrendWords = {{
     {"Vcsf", 2, 4},
 }};
 constexpr std::array<Word, 8> kWaveWords = {{
-    {"scale", 40, 520}, {"zero", -110, 210}, {"sweep", 0, 70},  {"setctrl", 0, 0},
-    {"stim", 0, 0},     {"cpre", -60, 90},   {"reset", -1, 101}, {"freeze", 0, 5},
+    {"scale", 40, 520},
+    {"zero", -110, 210},
+    {"sweep", 0, 70},
+    {"setctrl", 0, 0},
+    {"stim", 0, 0},
+    {"cpre", -60, 90},
+    {"reset", -1, 101},
+    {"freeze", 0, 5},
 }};
 
 constexpr std::array<int, 7> kCases = {1, 2, 3, 100, 101, 102, 201};
@@ -91,8 +97,9 @@ std::string RandomCommandSource::Next() {
       std::string words;
       const int count = Between(1, 2);
       for (int k = 0; k < count; ++k) {
-        const Word& w = trend ? kTrendWords[static_cast<std::size_t>(Below(static_cast<int>(kTrendWords.size())))]
-                              : kWaveWords[static_cast<std::size_t>(Below(static_cast<int>(kWaveWords.size())))];
+        const Word& w =
+            trend ? kTrendWords[static_cast<std::size_t>(Below(static_cast<int>(kTrendWords.size())))]
+                  : kWaveWords[static_cast<std::size_t>(Below(static_cast<int>(kWaveWords.size())))];
         std::snprintf(text, sizeof text, "%s%s%d", k > 0 ? "_" : "", w.word, Between(w.lo, w.hi));
         words += text;
       }

@@ -20,9 +20,9 @@
 #include "anatomy/insonation_window_panel.h"
 #include "doppler/manual_sound_buffer.h"
 #include "headless_panels.h"
-#include "monitors/trend_export.h"
 #include "model/circulation_model.h"
 #include "model/invariants.h"
+#include "monitors/trend_export.h"
 #include "sim/command_language.h"
 #include "sim/sim_context.h"
 

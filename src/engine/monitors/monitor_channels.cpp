@@ -16,11 +16,20 @@ struct SelectionWord {
 // selects the CSF volume; "CBV" reads the intracranial blood volume, as the
 // model yields nothing for a cerebral blood volume of its own.
 constexpr SelectionWord kSelectionWords[] = {
-    {"CO2", code::kCapnogram},     {"EtCO2", code::kEndTidalCo2},  {"ABP", code::kMeanPressure},
-    {"MAP", code::kMeanPressure},  {"Pcca", code::kCarotidPressure}, {"ICP", code::kIcp},
-    {"CBV", code::kBloodVolume},   {"CVR", code::kCvr},            {"CPO", code::kCpre},
-    {"sys", code::kBeatMaxVelocity}, {"dia", code::kBeatMinVelocity}, {"HR", code::kHeartRate},
-    {"Qv", code::kBloodVolume},    {"Vcsf", code::kCsfVolume},
+    {"CO2", code::kCapnogram},
+    {"EtCO2", code::kEndTidalCo2},
+    {"ABP", code::kMeanPressure},
+    {"MAP", code::kMeanPressure},
+    {"Pcca", code::kCarotidPressure},
+    {"ICP", code::kIcp},
+    {"CBV", code::kBloodVolume},
+    {"CVR", code::kCvr},
+    {"CPO", code::kCpre},
+    {"sys", code::kBeatMaxVelocity},
+    {"dia", code::kBeatMinVelocity},
+    {"HR", code::kHeartRate},
+    {"Qv", code::kBloodVolume},
+    {"Vcsf", code::kCsfVolume},
 };
 
 // Larger magnitudes are not written as numbers.

@@ -25,7 +25,8 @@ void AppendField(std::string& out, std::string_view text) {
 void AppendNumber(std::string& out, const char* format, double v) {
   char text[48];
   const int n = std::snprintf(text, sizeof text, format, v);
-  if (n > 0) out.append(text, static_cast<std::size_t>(n < static_cast<int>(sizeof text) ? n : sizeof text - 1));
+  if (n > 0)
+    out.append(text, static_cast<std::size_t>(n < static_cast<int>(sizeof text) ? n : sizeof text - 1));
 }
 
 std::string ChannelName(const TrendMonitorState& trend, int slot) {

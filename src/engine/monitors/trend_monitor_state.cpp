@@ -27,7 +27,8 @@ constexpr int kSubStepsPerSecond = 100;
 constexpr double kSecondsPerSubStep = 0.01;
 constexpr Colour kTableLineColour{255, 255, 255};
 
-constexpr std::string_view kSelectorWords[] = {"pCO", "EtCO", "ABP", "MAP", "CVR", "ICP", "CPO", "HR", "(off)", "Vcsf"};
+constexpr std::string_view kSelectorWords[] = {"pCO", "EtCO", "ABP", "MAP",   "CVR",
+                                               "ICP", "CPO",  "HR",  "(off)", "Vcsf"};
 
 bool Contains(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
@@ -282,7 +283,8 @@ int TrendMonitorState::CurvePoints(int slot, std::span<CurvePoint> out) const {
   int n = 0;
   int pos = redrawFirst_;
   for (int j = kLeft + 1; j <= redrawEnd_ && n < static_cast<int>(out.size()); ++j) {
-    out[static_cast<std::size_t>(n++)] = {j, PlotY(rings_[i][static_cast<std::size_t>(pos)], ppu, baseline, low, high)};
+    out[static_cast<std::size_t>(n++)] = {
+        j, PlotY(rings_[i][static_cast<std::size_t>(pos)], ppu, baseline, low, high)};
     if (pos == redrawNewest_) break;  // the newest stored column
     pos = Wrap(pos + 1);
   }
@@ -331,8 +333,8 @@ int TrendMonitorState::LastCurvePoint(int slot, CurvePoint& last) const {
     pos = Wrap(pos + 1);
   }
   if (n == 0) return 0;
-  last = {kLeft + n, PlotY(rings_[i][static_cast<std::size_t>(lastPos)], PixelsPerUnit(), Baseline(), CurveLow(),
-                           Bottom() - 1)};
+  last = {kLeft + n, PlotY(rings_[i][static_cast<std::size_t>(lastPos)], PixelsPerUnit(), Baseline(),
+                           CurveLow(), Bottom() - 1)};
   return n;
 }
 
@@ -372,7 +374,8 @@ PanelTexts TrendMonitorState::Panel() const {
       const int c = codes_[static_cast<std::size_t>(k)];
       if (c == kOff) continue;
       PanelEntry& e = panel.entries[static_cast<std::size_t>(panel.count++)];
-      e.label = k == 0 ? Label(model::CirculationModel::SegmentName(c)) : labels_[static_cast<std::size_t>(k)];
+      e.label =
+          k == 0 ? Label(model::CirculationModel::SegmentName(c)) : labels_[static_cast<std::size_t>(k)];
       e.value = FormatValue(ShownValue(k));
       e.unit = k == 0 ? std::string_view(" cm/s") : UnitOf(c);
       e.colour = ChannelColour(k);
@@ -445,8 +448,8 @@ ReadingsTexts TrendMonitorState::Readings() const {
       const auto i = static_cast<std::size_t>(k);
       if (k != 0 && codes_[i] != code::kEndTidalCo2) continue;
       if (t.count < ReadingsTexts::kCapacity) {
-        t.texts[static_cast<std::size_t>(t.count++)] = {x, y, FormatOneDecimal(readings_[static_cast<std::size_t>(n)][i]),
-                                                         ChannelColour(k)};
+        t.texts[static_cast<std::size_t>(t.count++)] = {
+            x, y, FormatOneDecimal(readings_[static_cast<std::size_t>(n)][i]), ChannelColour(k)};
       }
       y += kTableRow;
       ++row;
@@ -458,7 +461,8 @@ ReadingsTexts TrendMonitorState::Readings() const {
     t.lineY = kTop + 2 + kTableRow * rows;
     t.lineColour = kTableLineColour;
     bool etco2 = false;
-    for (int k = 1; k < kSlotCount; ++k) etco2 = etco2 || codes_[static_cast<std::size_t>(k)] == code::kEndTidalCo2;
+    for (int k = 1; k < kSlotCount; ++k)
+      etco2 = etco2 || codes_[static_cast<std::size_t>(k)] == code::kEndTidalCo2;
     float r = 0.0f;
     if (!etco2) {
       t.line.Assign(" Select EtCO2 to calculate CO2 reactivity ");
@@ -475,7 +479,8 @@ ReadingsTexts TrendMonitorState::Readings() const {
 void TrendMonitorState::DrawReadingsTable() {
   if (readingCount_ < 1) return;
   int rows = 1;
-  for (int k = 1; k < kSlotCount; ++k) rows += codes_[static_cast<std::size_t>(k)] == code::kEndTidalCo2 ? 1 : 0;
+  for (int k = 1; k < kSlotCount; ++k)
+    rows += codes_[static_cast<std::size_t>(k)] == code::kEndTidalCo2 ? 1 : 0;
   if (readingCount_ == 2) ++rows;
   curveTop_ = std::min(kTop + 2 + kTableRow * rows, Bottom() - 2);
   drawing_.Add(DrawKind::kReadingsTable);
@@ -504,8 +509,8 @@ DayChartPoints TrendMonitorState::DayChart() const {
       if (x > Right()) break;
       const float v = dayValues_[static_cast<std::size_t>(s)][static_cast<std::size_t>(day)];
       if (v == 0.0f) continue;
-      series.points[static_cast<std::size_t>(series.count++)] = {x + o,
-                                                                  PlotY(v, ppu, Baseline(), kTop + 1, Bottom() - 1)};
+      series.points[static_cast<std::size_t>(series.count++)] = {
+          x + o, PlotY(v, ppu, Baseline(), kTop + 1, Bottom() - 1)};
     }
   }
   return chart;
@@ -562,7 +567,8 @@ doppler::TimeRuler TrendMonitorState::TimeRuler() const {
 TrendControls TrendMonitorState::Controls() const {
   TrendControls c;
   const int h = height_;
-  for (std::size_t i = 0; i < c.buttons.size(); ++i) c.buttons[i] = {kButtonX[i], h - 30, kButtonWidth, kButtonHeight};
+  for (std::size_t i = 0; i < c.buttons.size(); ++i)
+    c.buttons[i] = {kButtonX[i], h - 30, kButtonWidth, kButtonHeight};
   for (std::size_t i = 0; i < c.captions.size(); ++i) {
     c.captions[i] = {kCaptionX[i], h - 14, kCaptionWidth, kCaptionHeight};
   }
@@ -608,8 +614,10 @@ const MonitorDrawing& TrendMonitorState::Button(int id) {
       break;
     case WaveformMonitorState::kSweepDown:
       if (dayCount_ > 0) {
-        if (dayStep_ > 16) dayStep_ = 16;
-        else Beep();
+        if (dayStep_ > 16)
+          dayStep_ = 16;
+        else
+          Beep();
       } else if (sweep_ < 400) {
         sweep_ = std::min(sweep_ * 2, 500);
       } else {
@@ -619,8 +627,10 @@ const MonitorDrawing& TrendMonitorState::Button(int id) {
       break;
     case WaveformMonitorState::kSweepUp:
       if (dayCount_ > 0) {
-        if (dayStep_ < 32) dayStep_ = 32;
-        else Beep();
+        if (dayStep_ < 32)
+          dayStep_ = 32;
+        else
+          Beep();
       } else if (sweep_ > 20) {
         sweep_ = sweep_ >= 30 ? std::max(sweep_ / 2, 20) : 20;
       } else {
@@ -688,7 +698,8 @@ CursorReadout TrendMonitorState::Readout(int x, int y) const {
   if (!(y > kTop && y < Bottom() && x > kLeft && x < TrendRight())) return r;
   r.inside = true;
   r.line1.Format("Y:%s   ", FormatOneDecimal((Baseline() - y) / PixelsPerUnit()).CStr());
-  r.line2.Format("T:%s   ", FormatOneDecimal(static_cast<double>(x - kLeft) * sweep_ / kSubStepsPerSecond).CStr());
+  r.line2.Format("T:%s   ",
+                 FormatOneDecimal(static_cast<double>(x - kLeft) * sweep_ / kSubStepsPerSecond).CStr());
   return r;
 }
 
@@ -713,7 +724,8 @@ const MonitorDrawing& TrendMonitorState::ExecuteCommands(std::string_view list) 
   std::memcpy(copy, list.data(), n);
   copy[n] = '\0';
   const std::string_view words(copy, n);
-  if (measureCountdown_ > 0) Warn("Please wait until Previous Reading has been Taken!", "Measurements in Progress");
+  if (measureCountdown_ > 0)
+    Warn("Please wait until Previous Reading has been Taken!", "Measurements in Progress");
 
   bool selectorChanged = false;
   bool repaint = false;

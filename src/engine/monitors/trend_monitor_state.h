@@ -160,7 +160,9 @@ class TrendMonitorState {
   int CurveTop() const { return curveTop_; }
   double PixelsPerUnit() const;
   int Code(int slot) const { return codes_[static_cast<std::size_t>(slot)]; }
-  std::string_view SelectorText(int selector) const { return selectors_[static_cast<std::size_t>(selector)].View(); }
+  std::string_view SelectorText(int selector) const {
+    return selectors_[static_cast<std::size_t>(selector)].View();
+  }
   const Label& SlotLabel(int slot) const { return labels_[static_cast<std::size_t>(slot)]; }
   float BeatMean(int slot) const { return beatMean_[static_cast<std::size_t>(slot)]; }
   float CurrentValue(int slot) const { return current_[static_cast<std::size_t>(slot)]; }

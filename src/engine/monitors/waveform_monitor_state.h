@@ -39,7 +39,8 @@ class WaveformMonitorState {
   // Control ids.
   static constexpr int kScaleDown = 1091, kScaleUp = 1090, kZeroDown = 1027, kZeroUp = 1028;
   static constexpr int kSweepDown = 1029, kSweepUp = 1030;
-  static constexpr std::array<int, 6> kButtonIds{kScaleDown, kScaleUp, kZeroDown, kZeroUp, kSweepDown, kSweepUp};
+  static constexpr std::array<int, 6> kButtonIds{kScaleDown, kScaleUp,   kZeroDown,
+                                                 kZeroUp,    kSweepDown, kSweepUp};
   static constexpr std::array<std::string_view, 6> kButtonTexts{"--", "+", "--", "+", "--", "+"};
   static constexpr std::array<std::string_view, 3> kCaptionTexts{"SCALE", "ZERO", "SWEEP"};
 

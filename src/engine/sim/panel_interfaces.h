@@ -229,7 +229,8 @@ class TrendMonitor {
     MonitorChannelSet set;
     set.codes[0] = 255;
     const std::array<int, 3> selections = ChannelSelections();
-    for (int i = 0; i < 3; ++i) set.codes[static_cast<std::size_t>(i + 1)] = selections[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 3; ++i)
+      set.codes[static_cast<std::size_t>(i + 1)] = selections[static_cast<std::size_t>(i)];
     return set;
   }
   // The angle cosine of the insonated segment the velocity is corrected by.

@@ -62,7 +62,8 @@ CSumm::CSumm(monitors::TrendMonitorPanel& panel, sim::CSimContext& context, QWid
     const auto changed = [this, i](const QString& text) {
       if (updatingControls_) return;
       const QByteArray bytes = text.toUtf8();
-      Draw(panel_.State().SetSelectorText(i, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+      Draw(panel_.State().SetSelectorText(
+          i, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     };
     connect(box, &QComboBox::currentTextChanged, this, changed);
     selectors_[static_cast<std::size_t>(i)] = box;

@@ -17,10 +17,10 @@ TEST(MonitorChannels, SelectionWordsGiveCodeAndUnit) {
     const char* unit;
   };
   const Case cases[] = {
-      {"pCO2", 66, " mmHg"},     {"EtCO2", 73, " mmHg"},    {"ABP", 64, " mmHg"},     {"MAP", 64, " mmHg"},
-      {"Pcca", 4, " mmHg"},      {"ICP", 65, " mmHg"},      {"CVR", 62, " %"},        {"CPO", 72, " mmHg"},
-      {"sys ch 1", 56, " cm/s"}, {"dia Ch 1", 57, " cm/s"}, {"HR", 70, " /min"},      {"Qv", 60, " ml"},
-      {"CBV", 60, " ml"},        {"Vcsf", 61, " ml"},       {"(off)", 255, " mmHg"},  {"junk", 255, " mmHg"},
+      {"pCO2", 66, " mmHg"},     {"EtCO2", 73, " mmHg"},    {"ABP", 64, " mmHg"},    {"MAP", 64, " mmHg"},
+      {"Pcca", 4, " mmHg"},      {"ICP", 65, " mmHg"},      {"CVR", 62, " %"},       {"CPO", 72, " mmHg"},
+      {"sys ch 1", 56, " cm/s"}, {"dia Ch 1", 57, " cm/s"}, {"HR", 70, " /min"},     {"Qv", 60, " ml"},
+      {"CBV", 60, " ml"},        {"Vcsf", 61, " ml"},       {"(off)", 255, " mmHg"}, {"junk", 255, " mmHg"},
       {"", 255, " mmHg"},        {"etco2", 255, " mmHg"},
   };
   for (const Case& c : cases) {

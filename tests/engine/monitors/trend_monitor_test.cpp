@@ -215,7 +215,7 @@ TEST_F(TrendTest, StopHoldsThePictureWhileRecordingGoesOn) {
   const int frozen = trend.FrozenColumn();
   Beat(Sample(80, 90), 40);
   EXPECT_FLOAT_EQ(trend.CurrentValue(0), 70.0f);  // the panel stands still
-  EXPECT_EQ(trend.RingIndex(), ring + 2);          // the rings advance
+  EXPECT_EQ(trend.RingIndex(), ring + 2);         // the rings advance
   EXPECT_EQ(trend.FrozenColumn(), frozen);
   EXPECT_TRUE(LineEnds(trend.RecordSample(Sample(80)), ChannelColour(0)).empty());
   // Unchecking repaints; the next sub-step redraws up to the current column.
@@ -429,7 +429,8 @@ TEST_F(TrendTest, TheCsvReadsBackToTheRings) {
 }
 
 TEST_F(TrendTest, CommandsIgnoreOutOfRangeValuesWordByWord) {
-  trend.ExecuteCommands("sweep9_sweep401_zero-100_zero200_scale50_cpre80_read5_day32_delay11_reset101_zero-99");
+  trend.ExecuteCommands(
+      "sweep9_sweep401_zero-100_zero200_scale50_cpre80_read5_day32_delay11_reset101_zero-99");
   EXPECT_EQ(trend.Sweep(), 500);
   EXPECT_EQ(trend.ZeroOffset(), -99);
   EXPECT_FLOAT_EQ(trend.Scale(), 0.5f);

@@ -278,7 +278,8 @@ TYPED_TEST_P(TrendMonitorContract, TakesEveryCallFromStartUpToShutDown) {
     }
     const MonitorChannelSet set = trend.Channels();
     EXPECT_NE(set.codes[0], 0);
-    for (int k = 4; k < MonitorChannelSet::kSlots; ++k) EXPECT_EQ(set.codes[static_cast<std::size_t>(k)], 255);
+    for (int k = 4; k < MonitorChannelSet::kSlots; ++k)
+      EXPECT_EQ(set.codes[static_cast<std::size_t>(k)], 255);
   }
   context.ShutDownPanels();
   EXPECT_EQ(context.panels.trend, nullptr);

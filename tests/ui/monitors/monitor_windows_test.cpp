@@ -57,7 +57,8 @@ int CountColour(const QImage& image, const QRect& client, const QColor& colour) 
   const int r = static_cast<int>(image.devicePixelRatio());
   int n = 0;
   for (int y = client.top() * r; y <= client.bottom() * r; ++y) {
-    for (int x = client.left() * r; x <= client.right() * r; ++x) n += image.pixel(x, y) == colour.rgb() ? 1 : 0;
+    for (int x = client.left() * r; x <= client.right() * r; ++x)
+      n += image.pixel(x, y) == colour.rgb() ? 1 : 0;
   }
   return n;
 }
@@ -106,13 +107,14 @@ TEST_P(MonitorWindowsTest, TrendTracesWipeAndPanelLandWhereTheStateSays) {
   }
   const QImage& image = trend->Backing();
   const int x = s.X();
-  const int y0 = monitors::PlotY(s.RingValue(0, s.RingIndex()), s.PixelsPerUnit(), s.Baseline(), s.CurveTop() + 1,
-                                 s.Bottom() - 1);
+  const int y0 = monitors::PlotY(s.RingValue(0, s.RingIndex()), s.PixelsPerUnit(), s.Baseline(),
+                                 s.CurveTop() + 1, s.Bottom() - 1);
   EXPECT_EQ(ClientPixel(image, x, y0), Slot(0));
   const int y1 = monitors::PlotY(90.0f, s.PixelsPerUnit(), s.Baseline(), s.CurveTop() + 1, s.Bottom() - 1);
   EXPECT_EQ(ClientPixel(image, x, y1), Slot(1));
   // The wipe ten columns ahead, black from top to bottom.
-  for (int y = s.CurveTop() + 1; y < s.Bottom(); y += 37) EXPECT_EQ(ClientPixel(image, x + 10, y), QColor(0, 0, 0));
+  for (int y = s.CurveTop() + 1; y < s.Bottom(); y += 37)
+    EXPECT_EQ(ClientPixel(image, x + 10, y), QColor(0, 0, 0));
   // The value panel: grey frame, the channels' texts in their colours.
   EXPECT_EQ(ClientPixel(image, s.TrendRight(), s.Bottom() - 5), QColor(100, 100, 100));
   const QRect panel(s.TrendRight() + 1, s.kTop + 1, s.Right() - s.TrendRight() - 2, s.Bottom() - s.kTop - 2);
@@ -183,7 +185,9 @@ TEST_P(MonitorWindowsTest, WaveformSweepWipeAndBeatPanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratio, MonitorWindowsTest, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& p) { return "x" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "x" + std::to_string(p.param);
+                         });
 
 class MonitorWindowsFilesTest : public MonitorWindowsTest {};
 
