@@ -34,13 +34,27 @@ pid=$!
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 sleep "$settle"
 if [ "$monitors" = monitors ]; then
-  # Panels > Waveform Monitor, then Panels > Trend Monitor.
+  # Panels > Waveform Monitor, then Panels > Trend Monitor, each tried until
+  # its window shows. The menu opens on its first item; the keyboard skips
+  # "Doppler Insonation", greyed on Xvfb where the 3D window cannot show.
   frame=$(xdotool search --onlyvisible --name '^Sonavi' | head -1)
-  xdotool windowfocus --sync "$frame" 2>/dev/null || true
-  xdotool key --window "$frame" alt+p Down Down Return
-  sleep 1
-  xdotool key --window "$frame" alt+p Down Down Down Return
-  sleep 5
+  open_panel() {
+    local downs=$1 title=$2
+    for _ in 1 2 3; do
+      xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && return 0
+      xdotool windowfocus --sync "$frame" 2>/dev/null || true
+      sleep 1
+      xdotool key --window "$frame" alt+p
+      sleep 0.5
+      for _ in $(seq "$downs"); do xdotool key --window "$frame" Down; done
+      xdotool key --window "$frame" Return
+      sleep 2
+    done
+    echo "the $title window did not open" >&2
+  }
+  open_panel 1 'Hemodynamic Analysis'
+  open_panel 2 'Trend Monitor'
+  sleep 3
   xdotool search --onlyvisible --name 'Hemodynamic Analysis|Trend Monitor' getwindowname %@ || true
 fi
 before=$(ticks)
