@@ -110,6 +110,21 @@ struct HeadlessTrendRig : HeadlessRig {
 using TrendRigs = ::testing::Types<FakeTrendRig, HeadlessTrendRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Engine, TrendMonitorContract, TrendRigs, RigNames);
 
+// ---- waveform monitor
+
+struct FakeWaveformRig : FakeRig {
+  static constexpr const char* kName = "Fake";
+  WaveformMonitor& Waveform() { return fakes.waveform; }
+};
+
+struct HeadlessWaveformRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
+  WaveformMonitor& Waveform() { return program.waveform; }
+};
+
+using WaveformRigs = ::testing::Types<FakeWaveformRig, HeadlessWaveformRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, WaveformMonitorContract, WaveformRigs, RigNames);
+
 // ---- view host
 
 struct FakeViewRig : FakeRig {

@@ -20,6 +20,7 @@
 #include "engine/sim/panel_contracts.h"
 #include "monitors/monitor_panels.h"
 #include "monitors/trend_window.h"
+#include "monitors/wave_window.h"
 #include "sim/sim_context.h"
 #include "ui/app/app_fixture.h"
 
@@ -108,6 +109,20 @@ struct QtTrendRig : QtRig {
 
 using TrendRigs = ::testing::Types<QtTrendRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Qt, TrendMonitorContract, TrendRigs, RigNames);
+
+struct QtWaveformRig : QtRig {
+  static constexpr const char* kName = "Qt";
+  QtWaveformRig() {
+    window.SetMessageBoxes(&boxes);
+    context->panels.waveform = &panel;
+  }
+  WaveformMonitor& Waveform() { return panel; }
+  monitors::WaveformMonitorPanel panel{1920};
+  ui::CWave window{panel, *context};
+};
+
+using WaveformRigs = ::testing::Types<QtWaveformRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, WaveformMonitorContract, WaveformRigs, RigNames);
 
 // The program's main view, in the program made as it starts; the panels
 // around it are stand-ins.

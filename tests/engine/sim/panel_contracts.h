@@ -18,6 +18,7 @@
 // [SECTION] 3D insonation window
 // [SECTION] Instrument window
 // [SECTION] Trend monitor
+// [SECTION] Waveform monitor
 // [SECTION] View host
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "anatomy/animation_requests.h"
 #include "engine/sim/fake_panels.h"
 #include "sim/panel_interfaces.h"
+#include "sim/panel_manager.h"
 #include "sim/sim_context.h"
 
 namespace sonavi::sim::testing {
@@ -286,6 +288,43 @@ TYPED_TEST_P(TrendMonitorContract, TakesEveryCallFromStartUpToShutDown) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(TrendMonitorContract, TakesEveryCallFromStartUpToShutDown);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Waveform monitor
+//
+// A rig provides Context(), Waveform() and Settle(); its context has a trend
+// monitor.
+
+template <typename Rig>
+class WaveformMonitorContract : public ::testing::Test {
+ protected:
+  Rig rig;
+};
+
+TYPED_TEST_SUITE_P(WaveformMonitorContract);
+
+// Shown by the panel manager, the monitor records every sub-step while shown
+// and takes its commands; a layout's skip request is cleared by the next main
+// step; the shut-down forgets it.
+TYPED_TEST_P(WaveformMonitorContract, TakesEveryCallFromFirstShowingToShutDown) {
+  CSimContext& context = this->rig.Context();
+  context.OnTimerTick();
+  WaveformMonitor& wave = this->rig.Waveform();
+  SetPanelVisible(context, Panel::kWaveform, true);
+  ASSERT_TRUE(wave.Exists());
+  for (const bool shown : {true, false, true}) {
+    SetPanelVisible(context, Panel::kWaveform, shown);
+    wave.ExecuteCommands("sweep4_zero20_junk3_scale600_reset10");
+    wave.LayoutWave();
+    for (int i = 0; i < 30; ++i) context.OnTimerTick();
+    this->rig.Settle();
+    EXPECT_FALSE(wave.SkipRequested());
+  }
+  context.ShutDownPanels();
+  EXPECT_EQ(context.panels.waveform, nullptr);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(WaveformMonitorContract, TakesEveryCallFromFirstShowingToShutDown);
 
 // ---------------------------------------------------------------------------
 // [SECTION] View host
