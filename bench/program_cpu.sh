@@ -4,7 +4,10 @@
 # the instrument, the anatomy display and the timer bar as it starts. The
 # CPU time (user + system, from /proc/<pid>/stat) is read after start-up and
 # again SECONDS later. Also prints the program's start-up latencies.
-# Usage: bench/program_cpu.sh [PROGRAM_FOLDER [SECONDS]]
+# With a third argument "monitors" the waveform and trend monitors are opened
+# too, through the Panels menu of the main window (xdotool), before the
+# measurement starts.
+# Usage: bench/program_cpu.sh [PROGRAM_FOLDER [SECONDS [monitors]]]
 #   SONAVI_START_COMMAND, when set, is a command text the program runs once
 #   after start-up: "_cbf1_int1_hem1{cactr1}" opens the rCBF image, the
 #   interventions and the cardiovascular control panel.
@@ -13,6 +16,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 folder=${1:-$repo/build/release/program}
 seconds=${2:-60}
+monitors=${3:-}
 settle=15  # start picture, first tick and splash
 if [ ! -x "$folder/sonavi" ]; then
   echo "no program in $folder: build the release preset first" >&2
@@ -25,13 +29,37 @@ cp -R "$folder/." "$work/program/"
 cat >"$work/measure.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
-work=$1; seconds=$2; settle=$3
+work=$1; seconds=$2; settle=$3; monitors=${4:-}
 cd "$work/program"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" QT_QPA_PLATFORM=xcb SONAVI_TIMINGS=1 \
   ./sonavi 2>"$work/stderr.txt" &
 pid=$!
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 sleep "$settle"
+if [ "$monitors" = monitors ]; then
+  # Panels > Waveform Monitor, then Panels > Trend Monitor, each tried until
+  # its window shows. The menu opens on its first item; the keyboard skips
+  # "Doppler Insonation", greyed on Xvfb where the 3D window cannot show.
+  frame=$(xdotool search --onlyvisible --name '^Sonavi' | head -1)
+  open_panel() {
+    local downs=$1 title=$2
+    for _ in 1 2 3; do
+      xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && return 0
+      xdotool windowfocus --sync "$frame" 2>/dev/null || true
+      sleep 1
+      xdotool key --window "$frame" alt+p
+      sleep 0.5
+      for _ in $(seq "$downs"); do xdotool key --window "$frame" Down; done
+      xdotool key --window "$frame" Return
+      sleep 2
+    done
+    echo "the $title window did not open" >&2
+  }
+  open_panel 1 'Hemodynamic Analysis'
+  open_panel 2 'Trend Monitor'
+  sleep 3
+  xdotool search --onlyvisible --name 'Hemodynamic Analysis|Trend Monitor' getwindowname %@ || true
+fi
 before=$(ticks)
 sleep "$seconds"
 after=$(ticks)
@@ -45,4 +73,4 @@ grep '^sonavi: ' "$work/stderr.txt" || true
 INNER
 chmod +x "$work/measure.sh"
 echo "cores: $(nproc)"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$work/measure.sh" "$work" "$seconds" "$settle"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$work/measure.sh" "$work" "$seconds" "$settle" "$monitors"

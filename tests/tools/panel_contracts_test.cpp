@@ -95,6 +95,36 @@ struct HeadlessInstrumentRig : HeadlessRig {
 using InstrumentRigs = ::testing::Types<FakeInstrumentRig, HeadlessInstrumentRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Engine, InstrumentWindowContract, InstrumentRigs, RigNames);
 
+// ---- trend monitor
+
+struct FakeTrendRig : FakeRig {
+  static constexpr const char* kName = "Fake";
+  TrendMonitor& Trend() { return fakes.trend; }
+};
+
+struct HeadlessTrendRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
+  TrendMonitor& Trend() { return program.trend; }
+};
+
+using TrendRigs = ::testing::Types<FakeTrendRig, HeadlessTrendRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, TrendMonitorContract, TrendRigs, RigNames);
+
+// ---- waveform monitor
+
+struct FakeWaveformRig : FakeRig {
+  static constexpr const char* kName = "Fake";
+  WaveformMonitor& Waveform() { return fakes.waveform; }
+};
+
+struct HeadlessWaveformRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
+  WaveformMonitor& Waveform() { return program.waveform; }
+};
+
+using WaveformRigs = ::testing::Types<FakeWaveformRig, HeadlessWaveformRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, WaveformMonitorContract, WaveformRigs, RigNames);
+
 // ---- view host
 
 struct FakeViewRig : FakeRig {

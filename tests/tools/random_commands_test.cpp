@@ -27,8 +27,8 @@ TEST(RandomCommands, SeededSpacedAndCoveringEverySubLanguage) {
     EXPECT_LT(a[i].time, 3600.0);
     languages.insert(a[i].text.substr(0, a[i].text.find_first_of("{ ")));
   }
-  EXPECT_EQ(languages,
-            (std::set<std::string>{"@_hem1", "@_fft1", "@_ani1", "@_ana1", "_arteria_L", "_arteria_R"}));
+  EXPECT_EQ(languages, (std::set<std::string>{"@_hem1", "@_fft1", "@_ani1", "@_ana1", "@_trd1", "@_wav1",
+                                              "_arteria_L", "_arteria_R"}));
 }
 
 }  // namespace

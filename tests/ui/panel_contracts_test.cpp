@@ -17,6 +17,9 @@
 #include "engine/sim/fake_panels.h"
 #include "engine/sim/panel_contracts.h"
 #include "insonation/insonation_3d_window.h"
+#include "monitors/monitor_panels.h"
+#include "monitors/trend_window.h"
+#include "monitors/wave_window.h"
 #include "panels/model_panel_host.h"
 #include "panels/rcbf_window.h"
 #include "sim/sim_context.h"
@@ -106,6 +109,34 @@ struct QtInsonationRig : QtRig {
 
 using InsonationRigs = ::testing::Types<QtInsonationRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Qt, InsonationWindowContract, InsonationRigs, RigNames);
+
+struct QtTrendRig : QtRig {
+  static constexpr const char* kName = "Qt";
+  QtTrendRig() {
+    window.SetMessageBoxes(&boxes);
+    context->panels.trend = &panel;
+  }
+  TrendMonitor& Trend() { return panel; }
+  monitors::TrendMonitorPanel panel;
+  ui::CSumm window{panel, *context};
+};
+
+using TrendRigs = ::testing::Types<QtTrendRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, TrendMonitorContract, TrendRigs, RigNames);
+
+struct QtWaveformRig : QtRig {
+  static constexpr const char* kName = "Qt";
+  QtWaveformRig() {
+    window.SetMessageBoxes(&boxes);
+    context->panels.waveform = &panel;
+  }
+  WaveformMonitor& Waveform() { return panel; }
+  monitors::WaveformMonitorPanel panel{1920};
+  ui::CWave window{panel, *context};
+};
+
+using WaveformRigs = ::testing::Types<QtWaveformRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, WaveformMonitorContract, WaveformRigs, RigNames);
 
 // The program's main view, in the program made as it starts; the panels
 // around it are stand-ins.

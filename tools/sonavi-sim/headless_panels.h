@@ -15,6 +15,7 @@
 #include "anatomy/anatomy_display_panel.h"
 #include "anatomy/insonation_window_panel.h"
 #include "doppler/manual_sound_buffer.h"
+#include "monitors/monitor_panels.h"
 #include "panels/rcbf_image.h"
 #include "sim/menu_table.h"
 #include "sim/panel_interfaces.h"
@@ -104,27 +105,57 @@ class HeadlessInstrument : public sim::InstrumentWindow {
   doppler::BeatDigits digits;  // of the last beat the digits panel showed
 };
 
-class HeadlessTrend : public sim::TrendMonitor {
+// The trend monitor's engine state with no window: what it draws goes
+// nowhere, its beeps and boxes are counted with the view's. The runner sees
+// every model call and beat through the hooks.
+class HeadlessMonitorWindow : public monitors::MonitorWindow {
  public:
-  void Create() override {}
-  void PlaceAt(int, int) override {}
-  void Show(bool) override {}
-  void LayoutTrend() override {}
-  void SetArterialPaco2(float) override {}
-  void SetInsonatedSegment(const model::InsonatedSegmentRecord&) override {}
+  explicit HeadlessMonitorWindow(HeadlessView& view) : view_(view) {}
+  void PlaceWindow(int, int, int, int) override {}
+  void ShowWindow(bool) override {}
+  void Draw(const monitors::MonitorDrawing&) override {}
+  void Beep() override { view_.Beep(); }
+  void Warning(std::string_view caption, std::string_view text) override { view_.ShowWarning(caption, text); }
+
+ private:
+  HeadlessView& view_;
+};
+
+class HeadlessTrend : public monitors::TrendMonitorPanel {
+ public:
+  explicit HeadlessTrend(HeadlessView& view) : window_(view) { SetWindow(&window_); }
+  HeadlessTrend(const HeadlessTrend&) = delete;
+  HeadlessTrend& operator=(const HeadlessTrend&) = delete;
+
   void MarkBeat() override {
+    TrendMonitorPanel::MarkBeat();
     if (onBeat) onBeat();
   }
-  void RecordSample(const model::ModelSample&) override {
+  void RecordSample(const model::ModelSample& sample) override {
+    TrendMonitorPanel::RecordSample(sample);
     if (onSample) onSample();
+    if (onBeatMeans && State().BeatEndedLastSample()) onBeatMeans();
   }
-  std::array<int, 3> ChannelSelections() const override { return {255, 255, 255}; }
-  void SetPolarity(float) override {}
-  void ExecuteCommands(std::string_view) override {}
-  void Destroy() override {}
 
-  std::function<void()> onSample;  // after every model call
-  std::function<void()> onBeat;    // when the model reports a beat
+  std::function<void()> onSample;     // after every model call
+  std::function<void()> onBeat;       // when the model reports a beat
+  std::function<void()> onBeatMeans;  // after the call whose beat ended
+
+ private:
+  HeadlessMonitorWindow window_;
+};
+
+// The waveform monitor's engine state with no window.
+class HeadlessWaveform : public monitors::WaveformMonitorPanel {
+ public:
+  HeadlessWaveform(HeadlessView& view, int screenWidth) : WaveformMonitorPanel(screenWidth), window_(view) {
+    SetWindow(&window_);
+  }
+  HeadlessWaveform(const HeadlessWaveform&) = delete;
+  HeadlessWaveform& operator=(const HeadlessWaveform&) = delete;
+
+ private:
+  HeadlessMonitorWindow window_;
 };
 
 // The rCBF image's engine state over our template picture, fed as the
@@ -177,6 +208,7 @@ struct HeadlessProgram {
     context->panels.patientAlarm = &alarm;
     context->panels.cardiovascular = &cardiovascular;
     context->panels.interventions = &interventions;
+    context->panels.waveform = &waveform;
     context->soundDevices = &sound;
   }
   HeadlessProgram(const HeadlessProgram&) = delete;
@@ -189,7 +221,8 @@ struct HeadlessProgram {
   HeadlessMenuHost menus{view.messages};
   anatomy::HeadlessInsonationWindow insonation{true};
   HeadlessInstrument instrument;
-  HeadlessTrend trend;
+  HeadlessTrend trend{view};
+  HeadlessWaveform waveform{view, 1920};
   HeadlessRcbf rcbf;
   HeadlessAlarm alarm;
   HeadlessSimplePanel<sim::CardiovascularControlPanel> cardiovascular;

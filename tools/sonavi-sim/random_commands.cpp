@@ -23,6 +23,25 @@ constexpr std::array<Word, 33> kModelWords = {{
     {"armcr", 0, 1},     {"csfr", 2, 200},  {"csfq", 20, 2000},
 }};
 
+// The monitors' words, with values a little past both ends of what they accept.
+constexpr std::array<Word, 21> kTrendWords = {{
+    {"scale", 40, 520}, {"zero", -110, 210}, {"sweep", 0, 420}, {"setctrl", 0, 0}, {"stim", 0, 0},
+    {"cpre", -60, 90},  {"read", -1, 5},     {"day", -1, 33},   {"chan", 0, 5},    {"delay", -1, 11},
+    {"reset", -1, 101}, {"freeze", 0, 5},    {"EtCO", 1, 5},    {"pCO", 1, 5},     {"ABP", 1, 5},
+    {"CVR", 2, 4},      {"HR", 2, 4},        {"ICP", 2, 4},     {"CPO", 2, 4},     {"(off)", 2, 4},
+    {"Vcsf", 2, 4},
+}};
+constexpr std::array<Word, 8> kWaveWords = {{
+    {"scale", 40, 520},
+    {"zero", -110, 210},
+    {"sweep", 0, 70},
+    {"setctrl", 0, 0},
+    {"stim", 0, 0},
+    {"cpre", -60, 90},
+    {"reset", -1, 101},
+    {"freeze", 0, 5},
+}};
+
 constexpr std::array<int, 7> kCases = {1, 2, 3, 100, 101, 102, 201};
 constexpr std::array<const char*, 5> kInstrumentWords = {"depth", "scale", "zero", "dir", "sweep"};
 constexpr std::array<const char*, 6> kReportArteries = {"MCA", "ACA", "PCA", "ICA", "VA", "BA"};
@@ -39,7 +58,7 @@ int RandomCommandSource::Below(int n) {
 
 std::string RandomCommandSource::Next() {
   char text[96];
-  switch (Below(10)) {
+  switch (Below(12)) {
     case 0:
     case 1:
     case 2:
@@ -72,6 +91,20 @@ std::string RandomCommandSource::Next() {
     case 8:
       std::snprintf(text, sizeof text, "@_ana1{probe%d}", Between(0, 7));
       return text;
+    case 10:
+    case 11: {  // one or two monitor words
+      const bool trend = Below(2) == 0;
+      std::string words;
+      const int count = Between(1, 2);
+      for (int k = 0; k < count; ++k) {
+        const Word& w =
+            trend ? kTrendWords[static_cast<std::size_t>(Below(static_cast<int>(kTrendWords.size())))]
+                  : kWaveWords[static_cast<std::size_t>(Below(static_cast<int>(kWaveWords.size())))];
+        std::snprintf(text, sizeof text, "%s%s%d", k > 0 ? "_" : "", w.word, Between(w.lo, w.hi));
+        words += text;
+      }
+      return (trend ? "@_trd1{" : "@_wav1{") + words + "}";
+    }
     default:
       std::snprintf(text, sizeof text, "_arteria_%c %d %s %d %d %d", Below(2) == 0 ? 'L' : 'R', Between(0, 1),
                     kReportArteries[static_cast<std::size_t>(Below(6))], Between(0, 100), Between(0, 90),

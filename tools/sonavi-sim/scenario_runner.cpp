@@ -22,6 +22,7 @@
 #include "headless_panels.h"
 #include "model/circulation_model.h"
 #include "model/invariants.h"
+#include "monitors/trend_export.h"
 #include "sim/command_language.h"
 #include "sim/sim_context.h"
 
@@ -131,8 +132,8 @@ constexpr double kMaxSeconds = 7.0 * 86400.0;
 constexpr const char* kUsage =
     "usage: sonavi-sim [--patient CODE] [--seconds S] [--window S] [--at TIME COMMAND]...\n"
     "                  [--trace LIST] [--csv FILE] [--beats FILE] [--spectrogram FILE]\n"
-    "                  [--audio FILE] [--envelope FILE] [--rcbf FILE] [--summary] [--check]\n"
-    "                  [--menu TIME ID]... [--random-commands SEED] [--model-only]\n"
+    "                  [--audio FILE] [--envelope FILE] [--rcbf FILE] [--trends FILE] [--summary]\n"
+    "                  [--check] [--menu TIME ID]... [--random-commands SEED] [--model-only]\n"
     "                  [--help] [--version]\n";
 
 constexpr const char* kHelp =
@@ -159,6 +160,8 @@ constexpr const char* kHelp =
     "  --audio FILE            the Doppler sound as played, 16-bit stereo WAV\n"
     "  --envelope FILE         the velocity envelope, one row per spectral column\n"
     "  --rcbf FILE             the rCBF picture at the end, 8-bit BMP\n"
+    "  --trends FILE           the trend monitor's channels, one row per beat: time,\n"
+    "                          then label and beat mean of each channel on\n"
     "  --summary               a JSON summary of the closing window on standard output\n"
     "  --check                 stop at the first violation of the model's invariants\n"
     "                          and report it (exit status 1); at the end, how often\n"
@@ -304,6 +307,10 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
        : arg == "--audio"     ? options.audioFile
        : arg == "--rcbf"      ? options.rcbfFile
                               : options.envelopeFile) = v;
+    } else if (arg == "--trends") {
+      const char* v = value(i, "--trends");
+      if (v == nullptr) return std::nullopt;
+      options.trendsFile = v;
     } else if (arg == "--check") {
       options.check = true;
     } else if (arg == "--random-commands") {
@@ -338,7 +345,8 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
                                                                 {"--spectrogram", &options.spectrogramFile},
                                                                 {"--audio", &options.audioFile},
                                                                 {"--envelope", &options.envelopeFile},
-                                                                {"--rcbf", &options.rcbfFile}};
+                                                                {"--rcbf", &options.rcbfFile},
+                                                                {"--trends", &options.trendsFile}};
   for (std::size_t a = 0; a < std::size(outputs); ++a) {
     for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
       if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
@@ -384,6 +392,15 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
       return false;
     }
   }
+  std::ofstream trends;
+  if (!options.trendsFile.empty()) {
+    trends.open(options.trendsFile, std::ios::trunc);
+    if (!trends) {
+      error = "--trends: cannot write '" + options.trendsFile + "'";
+      return false;
+    }
+    trends << monitors::BeatRowHeader();
+  }
   WavStream audio;
   if (!options.audioFile.empty() && !audio.Open(options.audioFile, error)) {
     error = "--audio: " + error;
@@ -409,6 +426,7 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     if (!options.csvFile.empty() && !csv) return "cannot write '" + options.csvFile + "'";
     if (!options.beatsFile.empty() && !beats) return "cannot write '" + options.beatsFile + "'";
     if (!options.envelopeFile.empty() && !envelopeOut) return "cannot write '" + options.envelopeFile + "'";
+    if (!options.trendsFile.empty() && !trends) return "cannot write '" + options.trendsFile + "'";
     return {};
   };
 
@@ -501,6 +519,12 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     beats << '\n';
   };
 
+  // The beat means of the call whose beat ended, at that call's time.
+  trend.onBeatMeans = [&] {
+    if (!trends.is_open() || calls > totalCalls) return;
+    trends << monitors::BeatRow(static_cast<double>(calls) / kCallsPerSecond, trend.State());
+  };
+
   // Start-up as the first tick runs it; the patient is set before the first
   // model call.
   view.CreateSharedObjects();
@@ -579,6 +603,15 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   summary.jetLimitSteps = model.jetLimitCount.steps;
   summary.jetLimitValues = model.jetLimitCount.values;
   summary.integrationSteps = 2L * model.modelCallCount;
+  {
+    const monitors::TrendMonitorState& t = trend.State();
+    for (int r = 1; r <= t.ReadingCount(); ++r) {
+      summary.trendReadings.push_back({t.Reading(r, 0), t.Reading(r, 1), t.Reading(r, 2), t.Reading(r, 3)});
+    }
+    float reactivity = 0.0f;
+    if (t.Reactivity(reactivity)) summary.trendReactivity = reactivity;
+    summary.trendText = std::string(t.Readings().line.View());
+  }
   summary.notes.insert(summary.notes.end(), view.messages.begin(), view.messages.end());
   summary.alarm = {model.alarm.shown, std::string(model.alarm.text.View())};
   summary.perfusion = model.cerebral.perfusion;
@@ -599,7 +632,7 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     if (!audio.Finish(rate, error)) return false;
   }
   context->ShutDownPanels();
-  for (std::ofstream* stream : {&csv, &beats, &envelopeOut}) {
+  for (std::ofstream* stream : {&csv, &beats, &envelopeOut, &trends}) {
     if (stream->is_open()) stream->close();
   }
   if (std::string failed = failedOutput(); !failed.empty()) {
@@ -638,7 +671,23 @@ void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out) {
   WriteAlarmJson(out, summary.alarm);
   out << ", ";
   WritePerfusionJson(out, summary.perfusion);
-  out << "}\n";
+  out << ", \"trend\": {\"readings\": [";
+  for (std::size_t r = 0; r < summary.trendReadings.size(); ++r) {
+    out << (r == 0 ? "[" : ", [");
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (k > 0) out << ", ";
+      WriteNumber(out, summary.trendReadings[r][k]);
+    }
+    out << ']';
+  }
+  out << "], \"reactivity\": ";
+  WriteNumber(out, summary.trendReactivity);
+  out << ", \"text\": \"";
+  for (char c : summary.trendText) {
+    if (c == '"' || c == '\\') out << '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) out << c;
+  }
+  out << "\"}}\n";
 }
 
 int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

@@ -59,6 +59,7 @@ struct RunOptions {
   std::string audioFile;        // the Doppler stereo stream as played, 16-bit WAV
   std::string envelopeFile;     // one row per spectral column
   std::string rcbfFile;         // the rCBF picture at the end, 8-bit BMP
+  std::string trendsFile;       // one row per beat of the trend monitor's channels
   bool summary = false;
   bool modelOnly = false;  // no Doppler chain: the model and its commands only
   double window = 10.0;
@@ -91,6 +92,11 @@ struct ScenarioSummary {
   // The patient alarm and the last beat's territory perfusions at the end.
   AlarmRecord alarm;
   std::array<float, 8> perfusion{};
+  // The trend monitor's readings table at the end: the readings of slots 0
+  // to 3, the CO2 reactivity (NaN when none) and the table's line.
+  std::vector<std::array<double, 4>> trendReadings;
+  double trendReactivity = kNoValue;
+  std::string trendText;
   // --check: the first violation, with its model time, quantity and the last
   // commands before it; empty when none.
   std::string violation;

@@ -188,6 +188,23 @@ class TextbookPanel {
   virtual void Destroy() = 0;
 };
 
+// A monitor channel's label: the text of its selector box.
+using MonitorLabel = model::FixedText<32>;
+
+// The trend monitor's eight channel slots as the waveform monitor takes them
+// over: slot 0 a segment index, slots 1 to 3 monitor codes, 255 = off; the
+// labels, the angle cosine of the insonated segment, and the values the beat
+// means substitute (arterial pCO2, the cpre value, the CVR normaliser).
+struct MonitorChannelSet {
+  static constexpr int kSlots = 8;
+  std::array<int, kSlots> codes{34, 255, 255, 64, 255, 255, 255, 255};
+  std::array<MonitorLabel, kSlots> labels{};
+  float angleCosine = 1.0f;
+  float arterialPaco2 = 0.0f;
+  float cpreValue = 0.0f;
+  float cvrNormaliser = 55.0f;
+};
+
 // The trend monitor.
 class TrendMonitor {
  public:
@@ -206,6 +223,18 @@ class TrendMonitor {
   // into the model's recording inputs.
   virtual std::array<int, 3> ChannelSelections() const = 0;
   virtual void SetPolarity(float polarity) = 0;
+  // The eight-slot channel set the waveform monitor takes over; by default
+  // slot 0 off and the selections in slots 1 to 3.
+  virtual MonitorChannelSet Channels() const {
+    MonitorChannelSet set;
+    set.codes[0] = 255;
+    const std::array<int, 3> selections = ChannelSelections();
+    for (int i = 0; i < 3; ++i)
+      set.codes[static_cast<std::size_t>(i + 1)] = selections[static_cast<std::size_t>(i)];
+    return set;
+  }
+  // The angle cosine of the insonated segment the velocity is corrected by.
+  virtual float AngleCosine() const { return 1.0f; }
   // The trend monitor's words, the text after the brace.
   virtual void ExecuteCommands(std::string_view list) = 0;
   virtual void Destroy() = 0;
@@ -231,6 +260,8 @@ class WaveformMonitor {
   virtual void SetNewBeat() = 0;
   virtual void RecordWaveSample(const model::ModelSample& sample) = 0;
   virtual void SetPolarity(float polarity) = 0;
+  // The trend monitor's angle cosine, given every main step.
+  virtual void SetAngleCosine(float /*cosine*/) {}
   // Takes over the trend monitor's channel selections and labels.
   virtual void AdoptChannels(const TrendMonitor& trend) = 0;
   virtual void ExecuteCommands(std::string_view list) = 0;

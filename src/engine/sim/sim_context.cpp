@@ -244,10 +244,17 @@ void CSimContext::RunMainStep() {
   if (slowPanels) {
     FollowFrameWithTimerBar();
     if (panels.trend != nullptr) {
-      panels.trend->SetInsonatedSegment(model->insonated);
+      // The generator writes the record only above a depth fraction; until
+      // it names a segment the dominant occupied sample-volume slot stands
+      // in, and with neither the monitor keeps its vessel.
+      model::InsonatedSegmentRecord record = model->insonated;
+      if (record.segment < 1 && generator != nullptr && generator->DominantSegment() >= 1) {
+        record = {generator->DominantSegment(), generator->DominantCosine()};
+      }
+      panels.trend->SetInsonatedSegment(record);
       // The trend monitor's first channel is the insonated segment's code,
       // which the model records as its insonated segment.
-      model->insonatedSegment = model->insonated.segment;
+      if (record.segment >= 1) model->insonatedSegment = record.segment;
     }
   }
 
@@ -264,6 +271,7 @@ void CSimContext::RunMainStep() {
     trend->SetPolarity(polarity);
     if (panels.waveform != nullptr) {
       panels.waveform->SetPolarity(polarity);
+      panels.waveform->SetAngleCosine(trend->AngleCosine());
       if (slowPanels) panels.waveform->AdoptChannels(*trend);
     }
   }

@@ -25,6 +25,9 @@
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
 #include "insonation/insonation_3d_window.h"
+#include "monitors/monitor_panels.h"
+#include "monitors/trend_window.h"
+#include "monitors/wave_window.h"
 #include "panels/cardiovascular_window.h"
 #include "panels/interventions_window.h"
 #include "panels/model_panel_host.h"
@@ -157,6 +160,14 @@ CSonaviApp::CSonaviApp(AppOptions options)
   if (!options.imageFolder.empty()) insonation_->SetPictureFolder(options.imageFolder);
   insonation_->SetHoverHandler([this] { context_->hoverPanel = sim::hover::kInsonationWindow; });
   panels.insonation = insonation_.get();
+  trendPanel_ = std::make_unique<monitors::TrendMonitorPanel>();
+  trend_ = std::make_unique<CSumm>(*trendPanel_, *context_);
+  trend_->SetMessageBoxes(boxes_);
+  panels.trend = trendPanel_.get();
+  waveformPanel_ = std::make_unique<monitors::WaveformMonitorPanel>(screen.width());
+  waveform_ = std::make_unique<CWave>(*waveformPanel_, *context_);
+  waveform_->SetMessageBoxes(boxes_);
+  panels.waveform = waveformPanel_.get();
   frame_->View().SetInstrumentRedraw([this] {
     if (instrument_) instrument_->RedrawAll();
   });
@@ -170,6 +181,10 @@ CSonaviApp::~CSonaviApp() {
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
   context_->panels = {};
+  waveform_.reset();
+  waveformPanel_.reset();
+  trend_.reset();
+  trendPanel_.reset();
   patientAlarm_.reset();
   rcbf_.reset();
   cardiovascular_.reset();

@@ -23,6 +23,10 @@ class AnatomyDisplayPanel;
 namespace sonavi::doppler {
 class SoundDeviceFactory;
 }
+namespace sonavi::monitors {
+class TrendMonitorPanel;
+class WaveformMonitorPanel;
+}  // namespace sonavi::monitors
 namespace sonavi::platform {
 class SdlSoundDeviceFactory;
 }
@@ -44,7 +48,9 @@ class CFFT;
 class CHR;
 class CMainFrame;
 class CSonaviView;
+class CSumm;
 class CWatch;
+class CWave;
 class SharedGraphics;
 
 struct AppOptions {
@@ -92,6 +98,8 @@ class CSonaviApp : public QObject {
   CCBFDlg* Rcbf() const { return rcbf_.get(); }
   CHemomsg* PatientAlarm() const { return patientAlarm_.get(); }
   C3D* Insonation() const { return insonation_.get(); }
+  CSumm* TrendMonitor() const { return trend_.get(); }
+  CWave* WaveformMonitor() const { return waveform_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,6 +122,11 @@ class CSonaviApp : public QObject {
   std::unique_ptr<anatomy::AnatomyDisplayPanel> anatomyPanel_;
   std::unique_ptr<CAnatomy> anatomy_;
   std::unique_ptr<C3D> insonation_;
+  // The monitors' engine states, and their windows over them.
+  std::unique_ptr<monitors::TrendMonitorPanel> trendPanel_;
+  std::unique_ptr<CSumm> trend_;
+  std::unique_ptr<monitors::WaveformMonitorPanel> waveformPanel_;
+  std::unique_ptr<CWave> waveform_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
   // One message about the settings for the whole run.
   bool settingsProblemTold_ = false;

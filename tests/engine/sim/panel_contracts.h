@@ -17,6 +17,8 @@
 // [SECTION] Anatomy display
 // [SECTION] 3D insonation window
 // [SECTION] Instrument window
+// [SECTION] Trend monitor
+// [SECTION] Waveform monitor
 // [SECTION] View host
 // [SECTION] rCBF image
 
@@ -246,6 +248,84 @@ TYPED_TEST_P(InstrumentWindowContract, TakesEveryCallFromStartUpToShutDown) {
 
 REGISTER_TYPED_TEST_SUITE_P(InstrumentWindowContract, StartUpLeavesAWindowWithARightEdge,
                             TakesEveryCallFromStartUpToShutDown);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Trend monitor
+//
+// A rig provides Context(), Trend() and Settle().
+
+template <typename Rig>
+class TrendMonitorContract : public ::testing::Test {
+ protected:
+  Rig rig;
+};
+
+TYPED_TEST_SUITE_P(TrendMonitorContract);
+
+// Recording runs hidden and shown, whatever the commands ask; the selections
+// handed to the model are monitor codes (255 off) at every step, and the
+// waveform monitor takes over a channel set whose slot 0 names a vessel.
+TYPED_TEST_P(TrendMonitorContract, TakesEveryCallFromStartUpToShutDown) {
+  CSimContext& context = this->rig.Context();
+  context.OnTimerTick();
+  TrendMonitor& trend = this->rig.Trend();
+  for (const bool shown : {true, false, true}) {
+    trend.Show(shown);
+    trend.LayoutTrend();
+    trend.ExecuteCommands("EtCO2_HR3_junk7_read1_sweep20_scale600");
+    for (int i = 0; i < 30; ++i) context.OnTimerTick();
+    this->rig.Settle();
+    for (const int code : trend.ChannelSelections()) {
+      EXPECT_GE(code, 0);
+      EXPECT_LE(code, 255);
+    }
+    const MonitorChannelSet set = trend.Channels();
+    EXPECT_NE(set.codes[0], 0);
+    for (int k = 4; k < MonitorChannelSet::kSlots; ++k)
+      EXPECT_EQ(set.codes[static_cast<std::size_t>(k)], 255);
+  }
+  context.ShutDownPanels();
+  EXPECT_EQ(context.panels.trend, nullptr);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(TrendMonitorContract, TakesEveryCallFromStartUpToShutDown);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Waveform monitor
+//
+// A rig provides Context(), Waveform() and Settle(); its context has a trend
+// monitor.
+
+template <typename Rig>
+class WaveformMonitorContract : public ::testing::Test {
+ protected:
+  Rig rig;
+};
+
+TYPED_TEST_SUITE_P(WaveformMonitorContract);
+
+// Shown by the panel manager, the monitor records every sub-step while shown
+// and takes its commands; a layout's skip request is cleared by the next main
+// step; the shut-down forgets it.
+TYPED_TEST_P(WaveformMonitorContract, TakesEveryCallFromFirstShowingToShutDown) {
+  CSimContext& context = this->rig.Context();
+  context.OnTimerTick();
+  WaveformMonitor& wave = this->rig.Waveform();
+  SetPanelVisible(context, Panel::kWaveform, true);
+  ASSERT_TRUE(wave.Exists());
+  for (const bool shown : {true, false, true}) {
+    SetPanelVisible(context, Panel::kWaveform, shown);
+    wave.ExecuteCommands("sweep4_zero20_junk3_scale600_reset10");
+    wave.LayoutWave();
+    for (int i = 0; i < 30; ++i) context.OnTimerTick();
+    this->rig.Settle();
+    EXPECT_FALSE(wave.SkipRequested());
+  }
+  context.ShutDownPanels();
+  EXPECT_EQ(context.panels.waveform, nullptr);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(WaveformMonitorContract, TakesEveryCallFromFirstShowingToShutDown);
 
 // ---------------------------------------------------------------------------
 // [SECTION] View host

@@ -397,6 +397,21 @@ TEST_F(SimContextTest, WheelSumSaturatesInsteadOfOverflowing) {
 
 // ---- The main step ----
 
+// Until the insonated-segment record names a segment, the model keeps the
+// vessel it records; a record that names one is taken.
+TEST_F(SimContextTest, TheInsonatedSegmentRecordCountsOnlyWhenItNamesASegment) {
+  StartUp();
+  context->model->insonatedSegment = 34;
+  context->model->insonated = {0, 0.0f};
+  context->slowPanelCounter = kSlowPanelPeriod - 1;
+  context->RunMainStep();
+  EXPECT_NE(context->model->insonatedSegment, 0);
+  context->model->insonated = {35, 0.9f};
+  context->slowPanelCounter = kSlowPanelPeriod - 1;
+  context->RunMainStep();
+  EXPECT_EQ(context->model->insonatedSegment, 35);
+}
+
 TEST_F(SimContextTest, MainStepCallsThePanelsInItsOrder) {
   StartUp();
   fakes.waveform.exists = true;
