@@ -27,6 +27,9 @@
 #include "platform/sdl_sound_device_factory.h"
 #include "sim/settings_file.h"
 #include "sim/sim_context.h"
+#include "base/program_folder.h"
+#include "platform/wave_player.h"
+#include "textbook/tour_window.h"
 
 namespace sonavi::ui {
 
@@ -107,6 +110,19 @@ CSonaviApp::CSonaviApp(AppOptions options)
   anatomyPanel_ = std::make_unique<anatomy::AnatomyDisplayPanel>(*context_);
   anatomy_ = std::make_unique<CAnatomy>(*anatomyPanel_);
   anatomy_->SetMessageBoxes(boxes_);
+  std::filesystem::path programFolder = options.programFolder;
+  if (programFolder.empty() && !options.imageFolder.empty()) {
+    std::filesystem::path images = options.imageFolder;
+    if (!images.has_filename()) images = images.parent_path();  // "Images/"
+    programFolder = images.parent_path();
+  }
+  if (programFolder.empty()) programFolder = base::ProgramFolder();
+  tour_ = std::make_unique<CTour>(*context_, programFolder);
+  tour_->SetMessageBoxes(boxes_);
+  tour_->SetIconFolder(options.iconFolder.empty() ? IconFolder() : options.iconFolder);
+  tour_->SetSoundPlayer([this](const std::filesystem::path& file) {
+    if (sdlSound_) platform::WavePlayer(sdlSound_->Device()).PlayWave(file.string());
+  });
 
   sim::Panels& panels = context_->panels;
   panels.view = &frame_->View();
@@ -114,6 +130,7 @@ CSonaviApp::CSonaviApp(AppOptions options)
   panels.timerBar = timerBar_.get();
   panels.specialSettings = specialSettings_.get();
   panels.anatomy = anatomyPanel_.get();
+  panels.textbook = &tour_->Panel();
   // The 3D window's geometry runs before its window exists: it reports what
   // the sample volume finds, so the instrument shows the insonated arteries.
   insonation_ = std::make_unique<anatomy::HeadlessInsonationWindow>(false, settings_.get());
@@ -131,6 +148,7 @@ CSonaviApp::~CSonaviApp() {
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
   context_->panels = {};
+  tour_.reset();
   anatomy_.reset();
   anatomyPanel_.reset();
   specialSettings_.reset();

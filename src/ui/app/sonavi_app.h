@@ -38,6 +38,7 @@ class CAnatomy;
 class CFFT;
 class CHR;
 class CMainFrame;
+class CTour;
 class CSonaviView;
 class CWatch;
 class SharedGraphics;
@@ -53,6 +54,9 @@ struct AppOptions {
   std::filesystem::path settingsFile;
   std::filesystem::path imageFolder;
   std::filesystem::path iconFolder;
+  // The textbook's pages (Html/), contents page and click; empty: the image
+  // folder's parent when one is given, else the program folder.
+  std::filesystem::path programFolder;
 };
 
 class CSonaviApp : public QObject {
@@ -102,6 +106,7 @@ class CSonaviApp : public QObject {
   // The display's engine state, and its window over it.
   std::unique_ptr<anatomy::AnatomyDisplayPanel> anatomyPanel_;
   std::unique_ptr<CAnatomy> anatomy_;
+  std::unique_ptr<CTour> tour_;
   std::unique_ptr<anatomy::HeadlessInsonationWindow> insonation_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
 };
