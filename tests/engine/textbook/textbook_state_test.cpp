@@ -450,3 +450,31 @@ TEST_F(TextbookStateTest, CursorAndHiddenLinks) {
 
 }  // namespace
 }  // namespace sonavi::textbook
+
+namespace sonavi::textbook {
+namespace {
+
+TEST(TextbookStateSettings, KeysOutsideTheirRangesReadAsTheirDefaults) {
+  Book book;
+  HeadlessTextbookHost host;
+  host.settings = {{std::string(kFontSizeKey), 10},
+                   {std::string(kFontTypeKey), 9},
+                   {std::string(kExpandedChapterKey), 500},
+                   {std::string(kScrollKey), 7},
+                   {std::string(kSoundKey), 0}};
+  TextbookState state(host, book.folder.Path());
+  state.Start();
+  EXPECT_EQ(state.FontPercent(), 50);
+  EXPECT_EQ(state.FontFace(), 4);  // an unknown face keeps Georgia and is not written back
+  EXPECT_EQ(host.settings.at(std::string(kFontTypeKey)), 9);
+  EXPECT_EQ(state.ExpandedChapter(), 1);
+  EXPECT_FALSE(state.ImmediateScroll());
+  EXPECT_FALSE(state.SoundOn());
+  state.SetTextbookWidth(600, 1048);
+  state.OpenPage("a1.htm");
+  state.Back();
+  EXPECT_TRUE(host.sounds.empty());  // the click is off
+}
+
+}  // namespace
+}  // namespace sonavi::textbook
