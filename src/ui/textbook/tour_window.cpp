@@ -78,21 +78,28 @@ void Frame(QPainter& p, const QRect& r, const QColor& colour) {
 QtPageMetrics::QtPageMetrics() { SetFonts(100, 4); }
 
 void QtPageMetrics::SetFonts(int percent, int face) {
+  percent_ = percent;
   const QString family = ToQString(tb::FontFaceName(face));
   for (int size = 0; size < tb::kFontSizeCount; ++size) {
     const int cell = tb::PageFontHeight(size, percent);
     for (int style = 0; style < 3; ++style) {
       Face& f = faces_[static_cast<std::size_t>(size * 3 + style)];
       f.font = QFont(family);
-      f.font.setStyleStrategy(QFont::PreferAntialias);
+      f.font.setKerning(false);
       if (style == 1) f.font.setBold(true);
       if (style == 2) f.font.setItalic(true);
       // The page font height is the whole cell: shrink the em until it fits.
       int pixels = cell;
       f.font.setPixelSize(pixels);
       while (pixels > 6 && QFontMetrics(f.font).height() > cell) f.font.setPixelSize(--pixels);
-      f.metrics = std::make_unique<QFontMetrics>(f.font);
-      f.descent = f.metrics->descent();
+      const QFontMetrics metrics(f.font);
+      f.descent = metrics.descent();
+      f.cell = std::max(cell, tb::kMinFontHeight);
+      for (int c = 0; c < 256; ++c) {
+        const char32_t u = tb::AnsiCodePoint(static_cast<unsigned char>(c));
+        f.advance[static_cast<std::size_t>(c)] =
+            static_cast<std::uint16_t>(std::max(0, metrics.horizontalAdvance(QChar(static_cast<char16_t>(u)))));
+      }
     }
   }
   buttonFont_ = QFont(QStringLiteral("MS Sans Serif"));
@@ -102,8 +109,6 @@ void QtPageMetrics::SetFonts(int percent, int face) {
 }
 
 void QtPageMetrics::SetPage(const std::string& text) {
-  pageData_ = text.data();
-  pageSize_ = text.size();
   pageText_ = AnsiQString(text);
 }
 
@@ -118,21 +123,16 @@ const QFont& QtPageMetrics::Font(tb::PageFont font) const {
 
 int QtPageMetrics::Descent(tb::PageFont font) const { return const_cast<QtPageMetrics*>(this)->FaceOf(font).descent; }
 
-QStringView QtPageMetrics::Text(std::uint32_t start, std::uint32_t length) const {
-  if (start + length > static_cast<std::uint32_t>(pageText_.size())) return {};
-  return QStringView(pageText_).mid(start, length);
+QString QtPageMetrics::Text(std::uint32_t start, std::uint32_t length) const {
+  if (static_cast<qsizetype>(start) + static_cast<qsizetype>(length) > pageText_.size()) return {};
+  return QString::fromRawData(pageText_.constData() + start, static_cast<qsizetype>(length));
 }
 
 tb::TextExtent QtPageMetrics::MeasureWord(tb::PageFont font, std::string_view text) {
-  Face& f = FaceOf(font);
-  const int cell = f.metrics->height();
-  if (text.data() >= pageData_ && text.data() + text.size() <= pageData_ + pageSize_) {
-    const auto start = static_cast<qsizetype>(text.data() - pageData_);
-    return {f.metrics->horizontalAdvance(QStringView(pageText_).mid(start, static_cast<qsizetype>(text.size())).toString()),
-            std::max(cell, tb::kMinFontHeight)};
-  }
-  scratch_ = AnsiQString(text);
-  return {f.metrics->horizontalAdvance(scratch_), std::max(cell, tb::kMinFontHeight)};
+  const Face& f = FaceOf(font);
+  int width = 0;
+  for (const char c : text) width += f.advance[static_cast<unsigned char>(c)];
+  return {width, f.cell};
 }
 
 int QtPageMetrics::MeasureButtonLabel(std::string_view label) {
@@ -412,12 +412,18 @@ void CTour::PaintPage(QPainter& p) {
 
   const tb::ParsedPage& page = state_.Page();
   (void)page;
-  for (const tb::TextRun& run : layout.runs) {
+  // Lines follow each other down the page: start at the first run that can
+  // show and stop well below the area.
+  const auto first = std::partition_point(layout.runs.begin(), layout.runs.end(),
+                                          [&](const tb::TextRun& run) { return run.y - s < top; });
+  for (auto it = first; it != layout.runs.end(); ++it) {
+    const tb::TextRun& run = *it;
     const int y = run.y - s;
+    if (y > bottom + 200) break;
     if (y < top || y > bottom) continue;
     p.setFont(metrics_.Font(run.font));
     p.setPen(Colour(run.colour));
-    p.drawText(QPointF(run.x, y - metrics_.Descent(run.font)), metrics_.Text(run.start, run.length).toString());
+    p.drawText(QPointF(run.x, y - metrics_.Descent(run.font)), metrics_.Text(run.start, run.length));
   }
 
   for (const tb::LineItem& line : layout.lines) {

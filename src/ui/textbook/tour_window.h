@@ -9,10 +9,13 @@
 // the window works with any control that can show and stop a picture file.
 
 #include <QImage>
+#include <QFont>
+#include <QFontMetrics>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,24 +64,26 @@ class QtPageMetrics : public textbook::PageMetrics {
   const QFont& Font(textbook::PageFont font) const;
   int Descent(textbook::PageFont font) const;
   const QFont& ButtonFont() const { return buttonFont_; }
-  // The words of the page text as Qt text.
-  QStringView Text(std::uint32_t start, std::uint32_t length) const;
+  // The words of the page text as Qt text, sharing the converted page.
+  QString Text(std::uint32_t start, std::uint32_t length) const;
   void SetPictureFolder(std::filesystem::path folder) { pictureFolder_ = std::move(folder); }
 
  private:
+  // Words are measured as the sum of their characters' advances: the fonts
+  // are used without kerning, so this is what drawing gives, at a fraction
+  // of the cost of shaping each word.
   struct Face {
     QFont font;
     int descent = 0;
-    std::unique_ptr<QFontMetrics> metrics;
+    int cell = 0;
+    std::array<std::uint16_t, 256> advance{};
   };
   Face& FaceOf(textbook::PageFont font);
   std::array<Face, textbook::kFontSizeCount * 3> faces_;
   QFont buttonFont_;
   std::unique_ptr<QFontMetrics> buttonMetrics_;
-  const char* pageData_ = nullptr;
-  std::size_t pageSize_ = 0;
+  int percent_ = 100;
   QString pageText_;
-  QString scratch_;
   std::filesystem::path pictureFolder_;
 };
 
