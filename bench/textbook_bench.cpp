@@ -145,6 +145,20 @@ void BM_TextbookRepaintRatio2(benchmark::State& state) {
 }
 BENCHMARK(BM_TextbookRepaintRatio2)->Unit(benchmark::kMicrosecond);
 
+// The baseline: the same window with a page of one word (the toolbar, the
+// scroll bar, the fills).
+void BM_TextbookRepaintRatio2OneWordPage(benchmark::State& state) {
+  TourRig rig;
+  rig.window->Panel().OpenPage("p.htm");
+  QImage image(rig.window->size() * 2, QImage::Format_RGB32);
+  image.setDevicePixelRatio(2.0);
+  for (auto _ : state) {
+    rig.window->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_TextbookRepaintRatio2OneWordPage)->Unit(benchmark::kMicrosecond);
+
 #endif
 
 }  // namespace

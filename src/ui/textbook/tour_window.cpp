@@ -94,6 +94,7 @@ void QtPageMetrics::SetFonts(int percent, int face) {
       while (pixels > 6 && QFontMetrics(f.font).height() > cell) f.font.setPixelSize(--pixels);
       const QFontMetrics metrics(f.font);
       f.descent = metrics.descent();
+      f.ascent = metrics.ascent();
       f.cell = std::max(cell, tb::kMinFontHeight);
       for (int c = 0; c < 256; ++c) {
         const char32_t u = tb::AnsiCodePoint(static_cast<unsigned char>(c));
@@ -122,6 +123,8 @@ const QFont& QtPageMetrics::Font(tb::PageFont font) const {
 }
 
 int QtPageMetrics::Descent(tb::PageFont font) const { return const_cast<QtPageMetrics*>(this)->FaceOf(font).descent; }
+
+int QtPageMetrics::Ascent(tb::PageFont font) const { return const_cast<QtPageMetrics*>(this)->FaceOf(font).ascent; }
 
 QString QtPageMetrics::Text(std::uint32_t start, std::uint32_t length) const {
   if (static_cast<qsizetype>(start) + static_cast<qsizetype>(length) > pageText_.size()) return {};
@@ -273,11 +276,15 @@ void CTour::PlaySoundFile(const std::filesystem::path& file) {
   if (playSound_) playSound_(file);
 }
 
-void CTour::SetPageFonts(int percent, int face) { metrics_.SetFonts(percent, face); }
+void CTour::SetPageFonts(int percent, int face) {
+  metrics_.SetFonts(percent, face);
+  staticRunsStale_ = true;
+}
 
 tb::PageMetrics& CTour::Metrics() {
   metrics_.SetPage(state_.Page().text);
   heldImage_ = -1;
+  staticRunsStale_ = true;
   return metrics_;
 }
 
@@ -416,22 +423,41 @@ void CTour::PaintPage(QPainter& p) {
   // show and stop well below the area.
   const auto first = std::partition_point(layout.runs.begin(), layout.runs.end(),
                                           [&](const tb::TextRun& run) { return run.y - s < top; });
+  if (staticRunsStale_ || staticRuns_.size() != layout.runs.size()) {
+    staticRuns_.assign(layout.runs.size(), QStaticText());
+    staticRunsStale_ = false;
+  }
+  tb::PageFont font;
+  std::uint32_t colour = 0;
   for (auto it = first; it != layout.runs.end(); ++it) {
     const tb::TextRun& run = *it;
     const int y = run.y - s;
     if (y > bottom + 200) break;
     if (y < top || y > bottom) continue;
-    p.setFont(metrics_.Font(run.font));
-    p.setPen(Colour(run.colour));
-    p.drawText(QPointF(run.x, y - metrics_.Descent(run.font)), metrics_.Text(run.start, run.length));
+    if (it == first || run.font != font) {
+      font = run.font;
+      p.setFont(metrics_.Font(font));
+    }
+    if (it == first || run.colour != colour) {
+      colour = run.colour;
+      p.setPen(Colour(colour));
+    }
+    QStaticText& text = staticRuns_[static_cast<std::size_t>(it - layout.runs.begin())];
+    if (text.text().isEmpty()) {
+      text.setTextFormat(Qt::PlainText);
+      text.setPerformanceHint(QStaticText::AggressiveCaching);
+      text.setText(metrics_.Text(run.start, run.length));
+      text.prepare(p.transform(), metrics_.Font(run.font));
+    }
+    p.drawStaticText(QPointF(run.x, y - metrics_.Descent(run.font) - metrics_.Ascent(run.font)), text);
   }
 
   for (const tb::LineItem& line : layout.lines) {
     const int y = line.y - s;
     if (y < top || y > bottom) continue;
-    std::uint32_t colour = line.colour;
-    if (line.link >= 0 && line.link == state_.CurrentLink()) colour = tb::page_colour::kCurrentLinkUnderline;
-    HLine(p, line.x1, line.x2, y, Colour(colour));
+    std::uint32_t lineColour = line.colour;
+    if (line.link >= 0 && line.link == state_.CurrentLink()) lineColour = tb::page_colour::kCurrentLinkUnderline;
+    HLine(p, line.x1, line.x2, y, Colour(lineColour));
   }
 
   p.setFont(metrics_.ButtonFont());
@@ -463,8 +489,12 @@ void CTour::PaintPage(QPainter& p) {
 
 void CTour::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), palette().window());
   const tb::PageArea& a = state_.Area();
+  // The window colour around the page area; the page paints its own.
+  const QBrush window = palette().window();
+  p.fillRect(QRect(0, 0, width(), a.top), window);
+  p.fillRect(QRect(a.right + 1, a.top, std::max(0, width() - a.right - 1), height() - a.top), window);
+  p.fillRect(QRect(0, a.bottom + 1, a.right + 1, std::max(0, height() - a.bottom - 1)), window);
   if (state_.PictureHeight() > 0 && !areaSurface_.isNull()) {
     // The area picture stays in the picture area, above the page.
     p.save();

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QFont>
 #include <QFontMetrics>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/textbook_panel.h"
 #include "textbook/page_layout.h"
@@ -63,6 +65,7 @@ class QtPageMetrics : public textbook::PageMetrics {
 
   const QFont& Font(textbook::PageFont font) const;
   int Descent(textbook::PageFont font) const;
+  int Ascent(textbook::PageFont font) const;
   const QFont& ButtonFont() const { return buttonFont_; }
   // The words of the page text as Qt text, sharing the converted page.
   QString Text(std::uint32_t start, std::uint32_t length) const;
@@ -74,6 +77,7 @@ class QtPageMetrics : public textbook::PageMetrics {
   // of the cost of shaping each word.
   struct Face {
     QFont font;
+    int ascent = 0;
     int descent = 0;
     int cell = 0;
     std::array<std::uint16_t, 256> advance{};
@@ -162,6 +166,10 @@ class CTour : public QWidget, private textbook::TextbookHost {
   int heldImage_ = -1;
   const textbook::ParsedPage* heldPage_ = nullptr;
   QImage heldPicture_;
+  // The words as prepared text, made when a word is first drawn after a
+  // layout: a repaint then draws without shaping the text again.
+  std::vector<QStaticText> staticRuns_;
+  bool staticRunsStale_ = true;
   bool syncing_ = false;
 };
 
