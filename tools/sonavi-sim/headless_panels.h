@@ -114,7 +114,7 @@ class HeadlessTrend : public sim::TrendMonitor {
 class HeadlessTextbook : private textbook::HeadlessTextbookHost::Store {
  public:
   HeadlessTextbook(sim::CSimContext& context, const std::string& programFolder)
-      : context_(context), state(host, programFolder), panel(*this) {
+      : state(host, programFolder), panel(*this), context_(context) {
     host.store = this;
   }
   HeadlessTextbook(const HeadlessTextbook&) = delete;

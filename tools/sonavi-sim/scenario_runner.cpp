@@ -346,8 +346,9 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
     error = "--click needs --program-folder: without it the run has no textbook";
     return std::nullopt;
   }
-  std::stable_sort(options.clicks.begin(), options.clicks.end(),
-                   [](const RunOptions::LinkClick& a, const RunOptions::LinkClick& b) { return a.time < b.time; });
+  std::stable_sort(
+      options.clicks.begin(), options.clicks.end(),
+      [](const RunOptions::LinkClick& a, const RunOptions::LinkClick& b) { return a.time < b.time; });
   // Commands run in time order; equal times keep their order on the line.
   std::stable_sort(options.commands.begin(), options.commands.end(),
                    [](const ScheduledCommand& a, const ScheduledCommand& b) { return a.time < b.time; });

@@ -14,7 +14,8 @@ namespace sonavi::sim {
 
 class TextbookStatePanel : public TextbookPanel {
  public:
-  TextbookStatePanel(textbook::TextbookState& state, textbook::TextbookHost& host) : state_(state), host_(host) {}
+  TextbookStatePanel(textbook::TextbookState& state, textbook::TextbookHost& host)
+      : state_(state), host_(host) {}
 
   void Create() override { state_.Start(); }
   void Show(bool show) override { host_.ShowWindow(show); }
@@ -32,7 +33,9 @@ class TextbookStatePanel : public TextbookPanel {
   int Width() const override { return state_.WindowWidth(); }
   int PageRight() const override { return state_.Area().right; }
   int PictureHeight() const override { return state_.PictureHeight(); }
-  void ShowPicture(std::string_view pictureName, int height) override { state_.ShowPicture(pictureName, height); }
+  void ShowPicture(std::string_view pictureName, int height) override {
+    state_.ShowPicture(pictureName, height);
+  }
   void StopAnimation() override { state_.StopAnimation(); }
   void ShowAnimation(std::string_view animationName) override { state_.ShowAnimation(animationName); }
   void SetAnimationSpeed(int speed) override { state_.SetAnimationSpeed(speed); }

@@ -57,7 +57,8 @@ void HeadlessTextbookHost::CopyAreaPicture(int x, int y, int w, int h) {
 bool HeadlessTextbookHost::ShowAnimation(const std::filesystem::path& file, int x, int y, bool& playing) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
-  animation += "show " + file.filename().string() + " at " + std::to_string(x) + "," + std::to_string(y) + ";";
+  animation +=
+      "show " + file.filename().string() + " at " + std::to_string(x) + "," + std::to_string(y) + ";";
   // Without a decoder every GIF counts as playing.
   playing = file.extension() == ".gif";
   return true;

@@ -331,7 +331,9 @@ int PageFontHeight(int sizeIndex, int percent) {
   return std::max(kMinFontHeight, percent * kFontTable[static_cast<std::size_t>(index)] / 100);
 }
 
-int ButtonFontHeight(int percent) { return percent * 19 / 100; }
+int ButtonFontHeight(int percent) {
+  return percent * 19 / 100;
+}
 
 TextExtent FixedPageMetrics::MeasureWord(PageFont font, std::string_view text) {
   const int height = PageFontHeight(font.size, percent_);
@@ -365,7 +367,8 @@ bool LinkBox::Contains(int x, int y) const {
   return true;
 }
 
-void LayoutPage(const ParsedPage& page, const PageArea& area, PageMetrics& metrics, PageLayoutResult& result) {
+void LayoutPage(const ParsedPage& page, const PageArea& area, PageMetrics& metrics,
+                PageLayoutResult& result) {
   Layouter(page, area, metrics, result).Run();
 }
 
@@ -412,7 +415,8 @@ std::optional<int> FindAnchorScroll(const ParsedPage& page, const PageLayoutResu
     if (layout.anchors[k] >= 0 && page.anchors[k] == text) return scrollTo(k);
   }
   for (std::size_t k = 0; k < count; ++k) {
-    if (layout.anchors[k] >= 0 && !page.anchors[k].empty() && text.find(page.anchors[k]) != std::string_view::npos)
+    if (layout.anchors[k] >= 0 && !page.anchors[k].empty() &&
+        text.find(page.anchors[k]) != std::string_view::npos)
       return scrollTo(k);
   }
   return std::nullopt;

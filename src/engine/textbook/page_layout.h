@@ -119,8 +119,8 @@ struct LineItem {
 };
 
 struct ImageItem {
-  int index = 0;                 // in ParsedPage::images
-  int left = 0, frameTop = 0;    // the frame: (left, frameTop) to (left + width, frameTop + height)
+  int index = 0;               // in ParsedPage::images
+  int left = 0, frameTop = 0;  // the frame: (left, frameTop) to (left + width, frameTop + height)
   int width = 0, height = 0;
   bool floating = false;
   // The picture goes one pixel below the frame's top.

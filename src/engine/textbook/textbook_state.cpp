@@ -262,7 +262,8 @@ bool TextbookState::LoadPage(std::string_view name, LoadMode mode, int probe) {
   ParsePageText(raw_, page_);
   hasPage_ = true;
   const PageDirectives directives = ScanDirectives(raw_);
-  exitCommand_ = directives.exitCommand ? Truncated(*directives.exitCommand, kMaxExitCommandChars) : std::string();
+  exitCommand_ =
+      directives.exitCommand ? Truncated(*directives.exitCommand, kMaxExitCommandChars) : std::string();
   caption_ = page_.title.empty() ? std::string(kDefaultCaption) : page_.title;
   host_.SetCaption(caption_);
   Geometry();
@@ -450,7 +451,8 @@ void TextbookState::FollowLink(int link) {
     if (FindAnchor(std::string_view(target).substr(1))) {
       Click();
       if (historyIndex_ >= 0) {
-        const std::string base = SplitPageReference(history_[static_cast<std::size_t>(historyIndex_)].name).fileName;
+        const std::string base =
+            SplitPageReference(history_[static_cast<std::size_t>(historyIndex_)].name).fileName;
         history_[static_cast<std::size_t>(historyIndex_)].scroll = before;
         const int after = scroll_;
         // Recorded as a page opened at the anchor: the entry's own anchor
@@ -467,8 +469,8 @@ void TextbookState::FollowLink(int link) {
   } else if (target.starts_with('@')) {
     Click();
     PushCommand(target);
-  } else if (target.starts_with("http://") || target.starts_with("https://") || target.starts_with("ftp://") ||
-             target.starts_with("mailto:")) {
+  } else if (target.starts_with("http://") || target.starts_with("https://") ||
+             target.starts_with("ftp://") || target.starts_with("mailto:")) {
     host_.ShowWarning(kHttpCaption, kHttpText);
   } else if (has(".htm")) {
     Click();
@@ -497,7 +499,9 @@ void TextbookState::FollowLink(int link) {
   }
 }
 
-void TextbookState::SetFonts() { host_.SetPageFonts(fontPercent_, fontFace_); }
+void TextbookState::SetFonts() {
+  host_.SetPageFonts(fontPercent_, fontFace_);
+}
 
 void TextbookState::SetFace(int face) {
   fontFace_ = face;

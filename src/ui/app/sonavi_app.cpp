@@ -20,15 +20,15 @@
 #include "app/sonavi_view.h"
 #include "app/startup_timings.h"
 #include "app/timer_bar_window.h"
+#include "base/program_folder.h"
 #include "doppler/instrument_window.h"
 #include "doppler/special_settings_window.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
 #include "platform/sdl_sound_device_factory.h"
+#include "platform/wave_player.h"
 #include "sim/settings_file.h"
 #include "sim/sim_context.h"
-#include "base/program_folder.h"
-#include "platform/wave_player.h"
 #include "textbook/tour_window.h"
 
 namespace sonavi::ui {

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "app/message_boxes.h"
+#include "app/startup_timings.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/shared_graphics.h"
 #include "graphics/window_helpers.h"
@@ -33,8 +34,9 @@ namespace tb = textbook;
 constexpr int kBackId = 1125, kNextId = 1131, kContentsId = 1127, kHelpId = 1128;
 constexpr std::array<int, 4> kButtonIds = {kBackId, kNextId, kContentsId, kHelpId};
 // The tooltips, strings 130, 134, 131 and 132.
-constexpr std::array<std::string_view, 4> kTooltips = {" Back to Previous Page Shown ", " Next Page in Contents ",
-                                                       " Show Table of Contents", " Help on using Vadeum "};
+constexpr std::array<std::string_view, 4> kTooltips = {" Back to Previous Page Shown ",
+                                                       " Next Page in Contents ", " Show Table of Contents",
+                                                       " Help on using Vadeum "};
 // The pictures the generator makes for bitmaps 170, 175, 176 and 177, and
 // the text shown while a picture is missing.
 constexpr std::array<std::string_view, 4> kButtonIcons = {"vadeum_back", "vadeum_next", "vadeum_contents",
@@ -44,17 +46,21 @@ constexpr int kButtonWidth = 40, kButtonHeight = 33;
 constexpr int kHelpRoom = 240;  // the Help button moves right only in wider windows
 
 QColor Colour(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 QString AnsiQString(std::string_view text) {
   QString out;
   out.reserve(static_cast<qsizetype>(text.size()));
-  for (const char c : text) out += QChar(static_cast<char16_t>(tb::AnsiCodePoint(static_cast<unsigned char>(c))));
+  for (const char c : text)
+    out += QChar(static_cast<char16_t>(tb::AnsiCodePoint(static_cast<unsigned char>(c))));
   return out;
 }
 
-int StyleIndex(tb::FontStyle style) { return static_cast<int>(style); }
+int StyleIndex(tb::FontStyle style) {
+  return static_cast<int>(style);
+}
 
 // Lines are filled pixel rows and columns, sharp at any device ratio: a
 // horizontal one from x1 up to x2, a vertical one from y1 up to y2.
@@ -75,7 +81,9 @@ void Frame(QPainter& p, const QRect& r, const QColor& colour) {
 
 // [SECTION] Page metrics
 
-QtPageMetrics::QtPageMetrics() { SetFonts(100, 4); }
+QtPageMetrics::QtPageMetrics() {
+  SetFonts(100, 4);
+}
 
 void QtPageMetrics::SetFonts(int percent, int face) {
   percent_ = percent;
@@ -98,8 +106,8 @@ void QtPageMetrics::SetFonts(int percent, int face) {
       f.cell = std::max(cell, tb::kMinFontHeight);
       for (int c = 0; c < 256; ++c) {
         const char32_t u = tb::AnsiCodePoint(static_cast<unsigned char>(c));
-        f.advance[static_cast<std::size_t>(c)] =
-            static_cast<std::uint16_t>(std::max(0, metrics.horizontalAdvance(QChar(static_cast<char16_t>(u)))));
+        f.advance[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(
+            std::max(0, metrics.horizontalAdvance(QChar(static_cast<char16_t>(u)))));
       }
     }
   }
@@ -122,9 +130,13 @@ const QFont& QtPageMetrics::Font(tb::PageFont font) const {
   return const_cast<QtPageMetrics*>(this)->FaceOf(font).font;
 }
 
-int QtPageMetrics::Descent(tb::PageFont font) const { return const_cast<QtPageMetrics*>(this)->FaceOf(font).descent; }
+int QtPageMetrics::Descent(tb::PageFont font) const {
+  return const_cast<QtPageMetrics*>(this)->FaceOf(font).descent;
+}
 
-int QtPageMetrics::Ascent(tb::PageFont font) const { return const_cast<QtPageMetrics*>(this)->FaceOf(font).ascent; }
+int QtPageMetrics::Ascent(tb::PageFont font) const {
+  return const_cast<QtPageMetrics*>(this)->FaceOf(font).ascent;
+}
 
 QString QtPageMetrics::Text(std::uint32_t start, std::uint32_t length) const {
   if (static_cast<qsizetype>(start) + static_cast<qsizetype>(length) > pageText_.size()) return {};
@@ -216,8 +228,12 @@ void CTour::WriteInt(std::string_view key, int value) {
   if (context_.settings != nullptr) context_.settings->WriteInt(key, value);
 }
 
-int CTour::ScreenWidth() const { return context_.screenWidth; }
-int CTour::ScreenHeight() const { return context_.screenHeight; }
+int CTour::ScreenWidth() const {
+  return context_.screenWidth;
+}
+int CTour::ScreenHeight() const {
+  return context_.screenHeight;
+}
 
 void CTour::MoveWindow(int left, int top, int width, int height) {
   // The outer rectangle's client: the frame is the window system's.
@@ -331,7 +347,8 @@ void CTour::PlaceControls() {
   buttons_[1]->setGeometry(44, 1, kButtonWidth, kButtonHeight);
   buttons_[2]->setGeometry(86, 1, kButtonWidth, kButtonHeight);
   if (w > kHelpRoom) buttons_[3]->setGeometry(w - 44, 1, kButtonWidth, kButtonHeight);
-  scrollBar_->setGeometry(w - tb::kScrollBarWidth, a.top, tb::kScrollBarWidth, std::max(1, a.bottom - a.top + 1));
+  scrollBar_->setGeometry(w - tb::kScrollBarWidth, a.top, tb::kScrollBarWidth,
+                          std::max(1, a.bottom - a.top + 1));
 }
 
 void CTour::SyncScrollBar() {
@@ -397,7 +414,8 @@ void CTour::PaintPage(QPainter& p) {
   const tb::PageLayoutResult& layout = state_.Layout();
   const tb::PageArea& a = state_.Area();
   const int s = state_.DrawnScroll();
-  const QRect inside(a.left + 1, a.top + 1, std::max(0, a.right - a.left - 1), std::max(0, a.bottom - a.top - 1));
+  const QRect inside(a.left + 1, a.top + 1, std::max(0, a.right - a.left - 1),
+                     std::max(0, a.bottom - a.top - 1));
   p.fillRect(inside, Colour(tb::page_colour::kBackground));
   Frame(p, QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom)), Colour(tb::page_colour::kFrame));
   p.save();
@@ -456,7 +474,8 @@ void CTour::PaintPage(QPainter& p) {
     const int y = line.y - s;
     if (y < top || y > bottom) continue;
     std::uint32_t lineColour = line.colour;
-    if (line.link >= 0 && line.link == state_.CurrentLink()) lineColour = tb::page_colour::kCurrentLinkUnderline;
+    if (line.link >= 0 && line.link == state_.CurrentLink())
+      lineColour = tb::page_colour::kCurrentLinkUnderline;
     HLine(p, line.x1, line.x2, y, Colour(lineColour));
   }
 
@@ -516,7 +535,15 @@ void CTour::resizeEvent(QResizeEvent*) {
 void CTour::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
+  const int queued = state_.QueueTop();
   state_.MouseDown(at.x(), at.y());
+  if (state_.QueueTop() != queued) startup_timings::NoteLinkPress();
+}
+
+std::string CTour::TimedPanel::TakePendingCommand() {
+  std::string command = TextbookStatePanel::TakePendingCommand();
+  if (!command.empty()) startup_timings::NoteLinkDispatch();
+  return command;
 }
 
 void CTour::mouseDoubleClickEvent(QMouseEvent*) {

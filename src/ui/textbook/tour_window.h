@@ -8,9 +8,9 @@
 // The animated picture control is reached through TourAnimation, so that
 // the window works with any control that can show and stop a picture file.
 
-#include <QImage>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
@@ -103,7 +103,9 @@ class CTour : public QWidget, private textbook::TextbookHost {
 
   void SetMessageBoxes(MessageBoxes* boxes) { boxes_ = boxes; }
   void SetAnimation(TourAnimation* animation) { animation_ = animation; }
-  void SetSoundPlayer(std::function<void(const std::filesystem::path&)> play) { playSound_ = std::move(play); }
+  void SetSoundPlayer(std::function<void(const std::filesystem::path&)> play) {
+    playSound_ = std::move(play);
+  }
   // The button pictures (back, next, contents, help) from this folder.
   void SetIconFolder(const std::filesystem::path& folder);
 
@@ -154,7 +156,14 @@ class CTour : public QWidget, private textbook::TextbookHost {
   sim::CSimContext& context_;
   QtPageMetrics metrics_;
   textbook::TextbookState state_;
-  sim::TextbookStatePanel panel_;
+  // The panel as the context reaches it; it notes when a queued command is
+  // taken, for the link timings.
+  class TimedPanel : public sim::TextbookStatePanel {
+   public:
+    using TextbookStatePanel::TextbookStatePanel;
+    std::string TakePendingCommand() override;
+  };
+  TimedPanel panel_;
   MessageBoxes* boxes_ = nullptr;
   TourAnimation* animation_ = nullptr;
   std::function<void(const std::filesystem::path&)> playSound_;

@@ -31,7 +31,9 @@ Laid Lay(std::string_view body, PageArea area = kArea, bool index = false) {
   return out;
 }
 
-std::string RunText(const Laid& l, const TextRun& run) { return l.page.text.substr(run.start, run.length); }
+std::string RunText(const Laid& l, const TextRun& run) {
+  return l.page.text.substr(run.start, run.length);
+}
 
 // "text@x,y" per run, with "b"/"i" for the style and "#colour" when the
 // colour is not the default text colour.
@@ -84,8 +86,8 @@ TEST(TextbookLayout, WordsFontsAndColoursTable) {
       // A later word of the line keeps the line's y whatever its size.
       {"size 9 gives the base size, size 5 its own", "<font size=\"9\">a </font><font size=\"5\">b </font>",
        "[a ]@10,59#000000 [ b ]@20,59s5#000000"},
-      {"a font tag without colour is black; text before any is dark blue",
-       "a <font size=\"3\">b </font>", "[a ]@10,59 [ b ]@20,59#000000"},
+      {"a font tag without colour is black; text before any is dark blue", "a <font size=\"3\">b </font>",
+       "[a ]@10,59 [ b ]@20,59#000000"},
       {"page links blue, command links dark red", "<a href=\"p.htm\">p</a> <a href=\"@_hem1{x}\">c</a> ",
        "[p ]@12,59#C00000 [ c ]@24,59#0000A0"},
   };

@@ -38,7 +38,8 @@ class MemorySettings : public sim::SettingsStore {
 };
 
 QColor Rgb(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 void WriteFile(const std::filesystem::path& file, const std::string& text) {
@@ -193,16 +194,18 @@ TEST_F(TourWindowTest, PageColoursAtRatioOneAndTwo) {
     EXPECT_EQ(At(shot, ratio, a.left, a.top + 50), Rgb(tb::page_colour::kFrame));
     EXPECT_EQ(At(shot, ratio, a.right, a.top + 50), Rgb(tb::page_colour::kFrame));
     EXPECT_TRUE(Holds(shot, ratio, RunRect(0), Rgb(tb::page_colour::kText)));
-    EXPECT_TRUE(Holds(shot, ratio, RunRect(static_cast<std::size_t>(pageRun)), Rgb(tb::page_colour::kPageLink)));
     EXPECT_TRUE(
-        Holds(shot, ratio, RunRect(static_cast<std::size_t>(commandRun)), Rgb(tb::page_colour::kCommandLink)));
+        Holds(shot, ratio, RunRect(static_cast<std::size_t>(pageRun)), Rgb(tb::page_colour::kPageLink)));
+    EXPECT_TRUE(Holds(shot, ratio, RunRect(static_cast<std::size_t>(commandRun)),
+                      Rgb(tb::page_colour::kCommandLink)));
     EXPECT_EQ(At(shot, ratio, underline->x1 + 3, underline->y), Rgb(tb::page_colour::kCurrentLinkUnderline));
     EXPECT_EQ(At(shot, ratio, a.left + 40, rule->y), Rgb(tb::page_colour::kRuleDark));
     EXPECT_EQ(At(shot, ratio, a.left + 40, rule->y + 1), Rgb(tb::page_colour::kRuleMid));
     EXPECT_EQ(At(shot, ratio, a.left + 40, rule->y + 2), Rgb(tb::page_colour::kWhite));
     EXPECT_EQ(At(shot, ratio, button.left + 2, button.top + 2), Rgb(tb::page_colour::kButtonFace));
     EXPECT_EQ(At(shot, ratio, image.left + 20, image.frameTop), Rgb(tb::page_colour::kImageFrame));
-    EXPECT_EQ(At(shot, ratio, image.left + image.width, image.frameTop + 10), Rgb(tb::page_colour::kImageFrame));
+    EXPECT_EQ(At(shot, ratio, image.left + image.width, image.frameTop + 10),
+              Rgb(tb::page_colour::kImageFrame));
     EXPECT_EQ(At(shot, ratio, image.left + 20, image.frameTop + 10), QColor(0, 200, 0));
   }
 }
