@@ -35,7 +35,9 @@ QApplication& Application() {
   static int argc = 1;
   static char name[] = "sonavi_bench";
   static char* argv[] = {name, nullptr};
+  // Another benchmark of the program may have made it already.
   static QApplication* app = [] {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return new QApplication(argc, argv);
   }();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "textbook/page_directives.h"
+#include "textbook/page_layout.h"
 #include "textbook/page_parser.h"
 #include "textbook/page_reference.h"
 
@@ -95,6 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (found.forcedWidth) Check(*found.forcedWidth >= 101 && *found.forcedWidth <= 639);
   if (found.pictureHeight) Check(*found.pictureHeight >= 11 && *found.pictureHeight <= 399);
   if (found.startCommand) Check(!page.links.empty() && *found.startCommand == page.links.front());
+
+  // The layout, in a wide and in a very narrow page area: every link and
+  // button box inside the page's width, anchors and content height below the
+  // top line's start.
+  static FixedPageMetrics metrics;
+  static PageLayoutResult layout;
+  for (const PageArea area : {PageArea{0, 36, 600, 1000}, PageArea{0, 36, 76, 40}}) {
+    LayoutPage(page, area, metrics, layout);
+    Check(layout.links.size() == page.links.size());
+    Check(layout.buttons.size() == page.buttons.size());
+    Check(layout.contentHeight >= area.top + 20);
+    for (const int y : layout.anchors) Check(y == -1 || y >= area.top + 20);
+    for (const TextRun& run : layout.runs) Check(run.start + run.length <= page.text.size());
+    for (const ImageItem& image : layout.images) Check(image.width >= 0 && image.width <= kMaxImageWidth);
+    Check(HitLink(layout, 0, area.left, area.top) == -1);  // the frame is never a link
+  }
 
   const PageReference ref = SplitPageReference(bytes.substr(0, 300));
   Check(ref.anchor.size() <= static_cast<std::size_t>(kMaxReferenceAnchorChars));

@@ -1,7 +1,8 @@
 // The real program, staged as ./run stages it, on an X server (Xvfb) with
 // SDL's disk sound driver: it starts with the left MCA on the instrument and
 // audible flow, answers the anatomy display's pathology list and the carotid
-// compression, shows no error box and quits from its menu.
+// compression, follows a command link of the textbook to the simulator,
+// shows no error box and quits from its menu.
 //
 // Usage: sonavi_end_to_end_test PROGRAM_FOLDER FRAMEBUFFER_FOLDER
 // (run-under-xvfb.sh starts Xvfb with -fbdir and passes both).
@@ -190,7 +191,9 @@ class ProgramEndToEnd : public ::testing::Test {
   void ExpectNoUnexpectedWindows(const std::set<std::string>& alsoAllowed = {}) {
     static const std::set<std::string> kOwn = {
         "Sonavi - Cerebral Blood Flow Dynamics and Transcranial Doppler (TCD)",
-        std::string(anatomy::kAnatomyCaption), " Ultrasound Doppler Instrument ", " Patient Alarm"};
+        std::string(anatomy::kAnatomyCaption), " Ultrasound Doppler Instrument ", " Patient Alarm",
+        // The textbook, captioned by the page it shows (the contents at start).
+        "Table of Contents", "Vadeum"};
     for (const std::string& id : VisibleWindowIds(".")) {
       const std::string name = WindowName(id);
       EXPECT_TRUE(kOwn.count(name) != 0 || alsoAllowed.count(name) != 0)
@@ -251,7 +254,15 @@ std::vector<float> LastSoundSeconds(const fs::path& file, double seconds) {
   return samples;
 }
 
+// The help page of this copy: a command link on its first line that resets
+// the patient.
+constexpr std::string_view kLinkPageTitle = "Link to the simulator";
+constexpr std::string_view kLinkPage =
+    "<html><head><title>Link to the simulator</title></head><body><a href=\"@_hem1{reset}\">Reset the "
+    "patient</a> and go on reading </body></html>\r\n";
+
 TEST_F(ProgramEndToEnd, StartsWithFlowAnswersPathologyAndCompressionAndQuits) {
+  std::ofstream(folder_ / "Html" / "h_intro_exp.htm", std::ios::binary | std::ios::trunc) << kLinkPage;
   StartProgram();
 
   // Start-up: the frame, then after the splash the anatomy display and the
@@ -388,6 +399,26 @@ TEST_F(ProgramEndToEnd, StartsWithFlowAnswersPathologyAndCompressionAndQuits) {
   EXPECT_LE(compressedEnvelope, beforeCompressionEnvelope - 10)
       << "the compression did not lower the envelope";
   ExpectNoUnexpectedWindows();
+
+  // The textbook's Help button opens the page above; a click on its command
+  // link resets the patient: the spasm and the compression go, and the
+  // envelope falls back.
+  {
+    const auto textbook = WaitForWindow("Table of Contents", 10s);
+    ASSERT_TRUE(textbook) << "no textbook";
+    const auto geometry = GetWindowGeometry(*textbook);
+    ASSERT_TRUE(geometry);
+    ASSERT_TRUE(ClickAt(geometry->x + geometry->width - 24, geometry->y + 17, 1));
+    ASSERT_TRUE(WaitForWindow(std::string(kLinkPageTitle), 10s)) << "the Help button opened no page";
+    const Screenshot beforeLink = Shot();
+    ASSERT_TRUE(ClickAt(geometry->x + 60, geometry->y + 50, 1));
+    const int resetEnvelope = EnvelopeAfter(beforeLink, std::min(area_.columns - 40, 1000));
+    std::printf("envelope: compressed %d, after the textbook's reset link %d\n", compressedEnvelope,
+                resetEnvelope);
+    EXPECT_LE(resetEnvelope, compressedEnvelope - 20)
+        << "the clicked command link did not change the spectrum";
+    ExpectNoUnexpectedWindows({std::string(kLinkPageTitle)});
+  }
 
   // File > Exit quits with status 0 (and, in the sanitizer build, no leak).
   // A busy machine may open the menu after the second key has gone to the

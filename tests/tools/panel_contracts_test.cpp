@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -166,6 +167,32 @@ struct HeadlessRcbfRig : HeadlessRig {
 
 using RcbfRigs = ::testing::Types<FakeRcbfRig, HeadlessRcbfRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Engine, RcbfImageContract, RcbfRigs, RigNames);
+
+// ---- textbook
+
+// sonavi-sim's textbook on the pages of the textbook fixture, copied to a
+// folder of its own (the start-up writes the contents page there).
+struct HeadlessTextbookRig : HeadlessRig {
+  static constexpr const char* kName = "Headless";
+  HeadlessTextbookRig() {
+    folder =
+        std::filesystem::temp_directory_path() /
+        ("sonavi-textbook-contract-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(std::filesystem::path(SONAVI_SOURCE_DIR) / "tests/tools/fixtures/textbook", folder,
+                          std::filesystem::copy_options::recursive);
+    program.EnableTextbook(folder.string());
+  }
+  ~HeadlessTextbookRig() { std::filesystem::remove_all(folder); }
+  TextbookPanel& Textbook() { return program.textbook->panel; }
+  void QueueCommand(const std::string& text) { program.textbook->state.PushCommand(text); }
+  std::filesystem::path folder;
+};
+
+using TextbookRigs = ::testing::Types<HeadlessTextbookRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Engine, TextbookContract, TextbookRigs, RigNames);
 
 }  // namespace
 }  // namespace sonavi::sim::testing

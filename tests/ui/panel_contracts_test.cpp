@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <fstream>
 #include <memory>
 
 #include "anatomy/anatomy_display_panel.h"
@@ -23,6 +24,7 @@
 #include "panels/model_panel_host.h"
 #include "panels/rcbf_window.h"
 #include "sim/sim_context.h"
+#include "textbook/tour_window.h"
 #include "ui/app/app_fixture.h"
 
 namespace sonavi::sim::testing {
@@ -193,6 +195,27 @@ struct QtRcbfRig : QtRig {
 
 using RcbfRigs = ::testing::Types<QtRcbfRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Qt, RcbfImageContract, RcbfRigs, RigNames);
+
+// The textbook window on a folder of two pages.
+struct QtTextbookRig : QtRig {
+  static constexpr const char* kName = "Qt";
+  QtTextbookRig() {
+    std::filesystem::create_directories(folder.Path() / "Html");
+    std::ofstream(folder.Path() / "Html" / "a.htm")
+        << "<html><head><meta sequence=\"{chap1_numb1}\"><title>A</title></head><body>A page </body></html>";
+    window = std::make_unique<ui::CTour>(*context, folder.Path());
+    window->SetMessageBoxes(&boxes);
+    context->panels.textbook = &window->Panel();
+  }
+  ~QtTextbookRig() { context->panels.textbook = nullptr; }
+  TextbookPanel& Textbook() { return window->Panel(); }
+  void QueueCommand(const std::string& text) { window->State().PushCommand(text); }
+  TempFolder folder;
+  std::unique_ptr<ui::CTour> window;
+};
+
+using TextbookRigs = ::testing::Types<QtTextbookRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, TextbookContract, TextbookRigs, RigNames);
 
 }  // namespace
 }  // namespace sonavi::sim::testing

@@ -1,6 +1,7 @@
 #include "headless_panels.h"
 
 #include "panels/rcbf_template.h"
+#include "textbook/contents_builder.h"
 
 namespace sonavi::tools {
 
@@ -47,6 +48,28 @@ void HeadlessInstrument::ShowBatch(const doppler::SpectralBatch& batch) {
   if (batch.digitsShown) {
     digitsSeen = true;
     digits = batch.digits;
+  }
+}
+
+std::string HeadlessTextbook::PageName() const {
+  if (!state.HasPage()) return {};
+  if (state.IsContentsPage()) return std::string(textbook::kContentsFileName);
+  return state.LastPageName();
+}
+
+void HeadlessTextbook::Read(std::string_view key, int& value) const {
+  if (context_.settings != nullptr) {
+    context_.settings->ReadInt(key, value);
+  } else if (const auto it = memory_.find(key); it != memory_.end()) {
+    value = it->second;
+  }
+}
+
+void HeadlessTextbook::Write(std::string_view key, int value) {
+  if (context_.settings != nullptr) {
+    context_.settings->WriteInt(key, value);
+  } else {
+    memory_[std::string(key)] = value;
   }
 }
 

@@ -7,6 +7,7 @@
 // window's engine state is anatomy::HeadlessInsonationWindow.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@
 #include "sim/menu_table.h"
 #include "sim/panel_interfaces.h"
 #include "sim/sim_context.h"
+#include "sim/textbook_panel.h"
+#include "textbook/headless_textbook.h"
+#include "textbook/textbook_state.h"
 
 namespace sonavi::tools {
 
@@ -195,6 +199,47 @@ class HeadlessSimplePanel : public Role {
   void Refresh() override {}
 };
 
+// The textbook with fixed metrics and nobody at the screen, on the pages of
+// a program folder; settings go to the context's settings file when it has
+// one. Every command the context takes from it is kept, in order.
+class HeadlessTextbook : private textbook::HeadlessTextbookHost::Store {
+ public:
+  HeadlessTextbook(sim::CSimContext& context, const std::string& programFolder)
+      : state(host, programFolder), panel(*this), context_(context) {
+    host.store = this;
+  }
+  HeadlessTextbook(const HeadlessTextbook&) = delete;
+  HeadlessTextbook& operator=(const HeadlessTextbook&) = delete;
+
+  // The name of the page shown ("Sonavi.htm" for the contents), empty
+  // before the first.
+  std::string PageName() const;
+
+  textbook::HeadlessTextbookHost host{1920, 1080};
+  textbook::TextbookState state;
+  std::vector<std::string> commands;  // taken by the context
+
+  class Panel : public sim::TextbookStatePanel {
+   public:
+    explicit Panel(HeadlessTextbook& owner) : TextbookStatePanel(owner.state, owner.host), owner_(owner) {}
+    std::string TakePendingCommand() override {
+      std::string command = TextbookStatePanel::TakePendingCommand();
+      if (!command.empty()) owner_.commands.push_back(command);
+      return command;
+    }
+
+   private:
+    HeadlessTextbook& owner_;
+  };
+  Panel panel;
+
+ private:
+  void Read(std::string_view key, int& value) const override;
+  void Write(std::string_view key, int value) override;
+  std::map<std::string, int, std::less<>> memory_;
+  sim::CSimContext& context_;
+};
+
 // The program as it starts on a 1920 x 1080 screen, with the panels above
 // and a sound card whose clock the caller turns, all wired into the context.
 struct HeadlessProgram {
@@ -228,6 +273,13 @@ struct HeadlessProgram {
   HeadlessSimplePanel<sim::CardiovascularControlPanel> cardiovascular;
   HeadlessSimplePanel<sim::InterventionsPanel> interventions;
   doppler::ManualSoundDeviceFactory sound;
+  // The textbook on the pages of a program folder, when one is given; made
+  // before the start-up, which opens its contents page.
+  std::unique_ptr<HeadlessTextbook> textbook;
+  void EnableTextbook(const std::string& programFolder) {
+    textbook = std::make_unique<HeadlessTextbook>(*context, programFolder);
+    context->panels.textbook = &textbook->panel;
+  }
 };
 
 }  // namespace sonavi::tools

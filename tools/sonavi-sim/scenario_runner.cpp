@@ -25,6 +25,8 @@
 #include "monitors/trend_export.h"
 #include "sim/command_language.h"
 #include "sim/sim_context.h"
+#include "textbook/ansi_text.h"
+#include "textbook/textbook_state.h"
 
 namespace sonavi::tools {
 
@@ -59,6 +61,13 @@ bool IsWindowReport(std::string_view text) {
 bool ExecuteScheduled(sim::CSimContext& context, sim::MenuHost& menus, const ScheduledCommand& command) {
   if (command.menuCommand != 0) return sim::ExecuteMenuCommand(context, menus, command.menuCommand);
   const std::string& text = command.text;
+  // A page name ("c_willis.htm#mca") opens the page as the .htm word does;
+  // without a textbook it has nothing to open.
+  if (!text.starts_with('@') && text.find(".htm") != std::string::npos) {
+    if (context.panels.textbook == nullptr) return false;
+    sim::ExecuteArteryCommand(context, text);
+    return true;
+  }
   if (IsWindowReport(text)) {
     sim::ExecuteArteryCommand(context, text);
     return true;
@@ -134,7 +143,7 @@ constexpr const char* kUsage =
     "                  [--trace LIST] [--csv FILE] [--beats FILE] [--spectrogram FILE]\n"
     "                  [--audio FILE] [--envelope FILE] [--rcbf FILE] [--trends FILE] [--summary]\n"
     "                  [--check] [--menu TIME ID]... [--random-commands SEED] [--model-only]\n"
-    "                  [--help] [--version]\n";
+    "                  [--program-folder DIR] [--click TIME N]... [--help] [--version]\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -169,6 +178,11 @@ constexpr const char* kHelp =
     "  --random-commands SEED  add a seeded random command every 2 to 8 model seconds\n"
     "  --model-only            the model and the commands without the Doppler chain (no\n"
     "                          samples, spectra or sound; commands on 0.24 s steps)\n"
+    "  --program-folder DIR    run the textbook on the pages of DIR/Html (its contents\n"
+    "                          page DIR/Sonavi.htm is written at start-up); --at TIME\n"
+    "                          'page.htm' then opens a page as its link would\n"
+    "  --click TIME N          at model time TIME follow the shown page's N-th link\n"
+    "                          (counted from 1); repeatable, needs --program-folder\n"
     "  --help, --version       this text; the version\n"
     "\n"
     "Exit status: 0 done, 1 the run failed (a file could not be written, an invariant\n"
@@ -272,6 +286,31 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
       }
       command.text = "menu command " + id;
       options.commands.push_back(std::move(command));
+    } else if (arg == "--program-folder") {
+      const char* v = value(i, "--program-folder");
+      if (v == nullptr) return std::nullopt;
+      options.programFolder = v;
+      if (options.programFolder.empty()) {
+        error = "--program-folder: the folder name is empty";
+        return std::nullopt;
+      }
+    } else if (arg == "--click") {
+      if (i + 2 >= argc) {
+        error = "--click needs a time and a link number";
+        return std::nullopt;
+      }
+      RunOptions::LinkClick click;
+      const std::string time = argv[++i];
+      if (!ParseDouble(time, click.time) || !(click.time >= 0.0) || !std::isfinite(click.time)) {
+        error = "--click: '" + time + "' is not a model time in seconds";
+        return std::nullopt;
+      }
+      const std::string number = argv[++i];
+      if (!ParseInt(number, click.link) || click.link < 1 || click.link > 63) {
+        error = "--click: '" + number + "' is not a link number (1 to 63)";
+        return std::nullopt;
+      }
+      options.clicks.push_back(click);
     } else if (arg == "--trace") {
       const char* v = value(i, "--trace");
       if (v == nullptr) return std::nullopt;
@@ -336,6 +375,13 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
         RandomCommands(static_cast<std::uint32_t>(options.randomSeed), options.seconds);
     options.commands.insert(options.commands.end(), random.begin(), random.end());
   }
+  if (!options.clicks.empty() && options.programFolder.empty()) {
+    error = "--click needs --program-folder: without it the run has no textbook";
+    return std::nullopt;
+  }
+  std::stable_sort(
+      options.clicks.begin(), options.clicks.end(),
+      [](const RunOptions::LinkClick& a, const RunOptions::LinkClick& b) { return a.time < b.time; });
   // Commands run in time order; equal times keep their order on the line.
   std::stable_sort(options.commands.begin(), options.commands.end(),
                    [](const ScheduledCommand& a, const ScheduledCommand& b) { return a.time < b.time; });
@@ -434,6 +480,8 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   // without a screen needs and a sound card whose clock the runner turns.
   HeadlessProgram program;
   sim::CSimContext* context = program.context.get();
+  if (!options.programFolder.empty()) program.EnableTextbook(options.programFolder);
+  std::size_t nextClick = 0;
   HeadlessView& view = program.view;
   HeadlessInstrument& instrument = program.instrument;
   HeadlessTrend& trend = program.trend;
@@ -551,6 +599,18 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
       }
       ++nextCommand;
     }
+    while (nextClick < options.clicks.size() && options.clicks[nextClick].time <= now + 1e-9) {
+      const RunOptions::LinkClick& click = options.clicks[nextClick];
+      textbook::TextbookState& state = program.textbook->state;
+      if (static_cast<std::size_t>(click.link) > state.Page().links.size()) {
+        std::snprintf(line, sizeof line, "%g", click.time);
+        summary.notes.push_back("the click at " + std::string(line) + " s found no link " +
+                                std::to_string(click.link) + " on the page shown");
+      } else {
+        state.FollowLink(click.link - 1);
+      }
+      ++nextClick;
+    }
     const std::uint32_t before = model.modelCallCount;
     instrument.batches = 0;
     if (options.modelOnly) {
@@ -621,6 +681,13 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     program.rcbf.UpdateFlows(model);
     if (!WriteRcbfBmp(options.rcbfFile, program.rcbf.state, error)) return false;
   }
+  if (program.textbook) {
+    summary.textbook = true;
+    summary.textbookPage = program.textbook->PageName();
+    summary.textbookTitle = program.textbook->state.Page().title;
+    summary.textbookCommands = program.textbook->commands;
+    for (const std::string& box : program.textbook->host.boxes) summary.notes.push_back(box);
+  }
 
   if (!options.spectrogramFile.empty() &&
       !WriteSpectrogramBmp(options.spectrogramFile, *context->instrument.display,
@@ -641,6 +708,29 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   }
   return true;
 }
+
+namespace {
+
+// A JSON string of page text (Windows ANSI, given out as UTF-8).
+void WriteJsonString(std::ostream& out, std::string_view ansi) {
+  const std::string text = textbook::AnsiToUtf8(ansi);
+  out << '"';
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out << '\\' << c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out << escaped;
+    } else {
+      out << c;
+    }
+  }
+  out << '"';
+}
+
+}  // namespace
 
 void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out) {
   out << '{';
@@ -687,7 +777,20 @@ void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out) {
     if (c == '"' || c == '\\') out << '\\';
     if (static_cast<unsigned char>(c) >= 0x20) out << c;
   }
-  out << "\"}}\n";
+  out << "\"}";
+  if (summary.textbook) {
+    out << ", \"textbook\": {\"page\": ";
+    WriteJsonString(out, summary.textbookPage);
+    out << ", \"title\": ";
+    WriteJsonString(out, summary.textbookTitle);
+    out << ", \"commands\": [";
+    for (std::size_t k = 0; k < summary.textbookCommands.size(); ++k) {
+      if (k > 0) out << ", ";
+      WriteJsonString(out, summary.textbookCommands[k]);
+    }
+    out << "]}";
+  }
+  out << "}\n";
 }
 
 int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -702,7 +805,7 @@ int RunSonaviSim(int argc, const char* const* argv, std::ostream& out, std::ostr
       return 0;
     }
     // The text after --at is a command, not an option.
-    if (arg == "--at") i += 2;
+    if (arg == "--at" || arg == "--click") i += 2;
   }
   std::string error;
   std::optional<RunOptions> options = ParseArguments(argc, argv, error);

@@ -68,6 +68,15 @@ struct RunOptions {
   bool check = false;
   // Adds a seeded random command every 2 to 8 model seconds (-1: none).
   int randomSeed = -1;
+  // The textbook's pages and contents page: programFolder/Html. Without it
+  // the run has no textbook.
+  std::string programFolder;
+  // Clicks on the shown page's links, counted from 1, at model times.
+  struct LinkClick {
+    double time = 0.0;
+    int link = 1;
+  };
+  std::vector<LinkClick> clicks;
 };
 
 // Parses the command line (argv[0] is the program). On failure returns
@@ -97,6 +106,11 @@ struct ScenarioSummary {
   std::vector<std::array<double, 4>> trendReadings;
   double trendReactivity = kNoValue;
   std::string trendText;
+  // The textbook at the end: the page shown, its title and the commands the
+  // context took from it; absent without a program folder.
+  bool textbook = false;
+  std::string textbookPage, textbookTitle;
+  std::vector<std::string> textbookCommands;
   // --check: the first violation, with its model time, quantity and the last
   // commands before it; empty when none.
   std::string violation;

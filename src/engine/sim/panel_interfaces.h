@@ -186,6 +186,16 @@ class TextbookPanel {
   virtual void SetAnimationSpeed(int speed) = 0;
   virtual void PlaySound(std::string_view soundName) = 0;
   virtual void Destroy() = 0;
+  // For the demonstrations: the picture area's height (0 ... 399), its
+  // picture from the image folder (false when it cannot be read), drawing it
+  // whole or in part at (2 + x, 38 + y), the page laid out again, and the
+  // page area's top T and right R in client pixels.
+  virtual void SetPictureHeight(int height) = 0;
+  virtual bool LoadAreaPicture(std::string_view pictureName) = 0;
+  virtual void DrawAreaPicture() = 0;
+  virtual void DrawAreaPicturePart(int x, int y, int width, int height) = 0;
+  virtual void LayoutPage() = 0;
+  virtual int PageTop() const = 0;
 };
 
 // A monitor channel's label: the text of its selector box.

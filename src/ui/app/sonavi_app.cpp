@@ -34,9 +34,11 @@
 #include "panels/patient_alarm_window.h"
 #include "panels/rcbf_window.h"
 #include "platform/sdl_sound_device_factory.h"
+#include "platform/wave_player.h"
 #include "sim/settings_file.h"
 #include "sim/sim_context.h"
 #include "sim/user_settings.h"
+#include "textbook/tour_window.h"
 
 namespace sonavi::ui {
 
@@ -136,6 +138,19 @@ CSonaviApp::CSonaviApp(AppOptions options)
   anatomyPanel_ = std::make_unique<anatomy::AnatomyDisplayPanel>(*context_);
   anatomy_ = std::make_unique<CAnatomy>(*anatomyPanel_);
   anatomy_->SetMessageBoxes(boxes_);
+  std::filesystem::path programFolder = options.programFolder;
+  if (programFolder.empty() && !options.imageFolder.empty()) {
+    std::filesystem::path images = options.imageFolder;
+    if (!images.has_filename()) images = images.parent_path();  // "Images/"
+    programFolder = images.parent_path();
+  }
+  if (programFolder.empty()) programFolder = base::ProgramFolder();
+  tour_ = std::make_unique<CTour>(*context_, programFolder);
+  tour_->SetMessageBoxes(boxes_);
+  tour_->SetIconFolder(options.iconFolder.empty() ? IconFolder() : options.iconFolder);
+  tour_->SetSoundPlayer([this](const std::filesystem::path& file) {
+    if (sdlSound_) platform::WavePlayer(sdlSound_->Device()).PlayWave(file.string());
+  });
 
   sim::Panels& panels = context_->panels;
   panels.view = &frame_->View();
@@ -159,6 +174,7 @@ CSonaviApp::CSonaviApp(AppOptions options)
   insonation_->SetMessageBoxes(boxes_);
   if (!options.imageFolder.empty()) insonation_->SetPictureFolder(options.imageFolder);
   insonation_->SetHoverHandler([this] { context_->hoverPanel = sim::hover::kInsonationWindow; });
+  panels.textbook = &tour_->Panel();
   panels.insonation = insonation_.get();
   trendPanel_ = std::make_unique<monitors::TrendMonitorPanel>();
   trend_ = std::make_unique<CSumm>(*trendPanel_, *context_);
@@ -181,6 +197,7 @@ CSonaviApp::~CSonaviApp() {
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
   context_->panels = {};
+  tour_.reset();
   waveform_.reset();
   waveformPanel_.reset();
   trend_.reset();

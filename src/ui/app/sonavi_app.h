@@ -47,6 +47,7 @@ class ContextPanelHost;
 class CFFT;
 class CHR;
 class CMainFrame;
+class CTour;
 class CSonaviView;
 class CSumm;
 class CWatch;
@@ -65,6 +66,9 @@ struct AppOptions {
   std::filesystem::path settingsFile;
   std::filesystem::path imageFolder;
   std::filesystem::path iconFolder;
+  // The textbook's pages (Html/), contents page and click; empty: the image
+  // folder's parent when one is given, else the program folder.
+  std::filesystem::path programFolder;
 };
 
 class CSonaviApp : public QObject {
@@ -127,6 +131,7 @@ class CSonaviApp : public QObject {
   std::unique_ptr<CSumm> trend_;
   std::unique_ptr<monitors::WaveformMonitorPanel> waveformPanel_;
   std::unique_ptr<CWave> waveform_;
+  std::unique_ptr<CTour> tour_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
   // One message about the settings for the whole run.
   bool settingsProblemTold_ = false;

@@ -46,4 +46,21 @@ void NoteFirstSpectrumColumn() {
                Milliseconds(*g_firstTick, Clock::now()));
 }
 
+namespace {
+std::optional<Clock::time_point> g_linkPress;
+}  // namespace
+
+void NoteLinkPress() {
+  if (Enabled()) g_linkPress = Clock::now();
+}
+
+void NoteLinkDispatch() {
+  if (!Enabled() || !g_linkPress) return;
+  const long long micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - *g_linkPress).count();
+  g_linkPress.reset();
+  std::fprintf(stderr, "sonavi: textbook link press to dispatch %lld.%03lld ms\n", micros / 1000,
+               micros % 1000);
+}
+
 }  // namespace sonavi::ui::startup_timings

@@ -11,5 +11,9 @@ void NoteProgramStart();
 void NoteFirstTick();
 // Reports once, when the first spectral strip has been painted.
 void NoteFirstSpectrumColumn();
+// A press on a textbook link that queued a command, and the main step that
+// hands that command to the dispatcher: each such delay is reported.
+void NoteLinkPress();
+void NoteLinkDispatch();
 
 }  // namespace sonavi::ui::startup_timings

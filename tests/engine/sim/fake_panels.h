@@ -241,6 +241,18 @@ class FakeTextbook : public TextbookPanel {
     log_.Add("textbook.PlaySound(" + std::string(name) + ")");
   }
   void Destroy() override { log_.Add("textbook.Destroy()"); }
+  void SetPictureHeight(int h) override { log_.Add("textbook.SetPictureHeight(" + Args(h) + ")"); }
+  bool LoadAreaPicture(std::string_view name) override {
+    log_.Add("textbook.LoadAreaPicture(" + std::string(name) + ")");
+    return true;
+  }
+  void DrawAreaPicture() override { log_.Add("textbook.DrawAreaPicture()"); }
+  void DrawAreaPicturePart(int x, int y, int w, int h) override {
+    log_.Add("textbook.DrawAreaPicturePart(" + Args(x, y) + "," + Args(w, h) + ")");
+  }
+  void LayoutPage() override { log_.Add("textbook.LayoutPage()"); }
+  int PageTop() const override { return pageTop; }
+  int pageTop = 36;
   std::string pendingCommand;
   int left = 1000, top = 0, width = 600, pageRight = 1580, pictureHeight = 0;
   std::function<void()> onIdleWork;  // runs at the start of every main step

@@ -19,6 +19,7 @@
 // [SECTION] Instrument window
 // [SECTION] Trend monitor
 // [SECTION] Waveform monitor
+// [SECTION] Textbook
 // [SECTION] View host
 // [SECTION] rCBF image
 
@@ -326,6 +327,68 @@ TYPED_TEST_P(WaveformMonitorContract, TakesEveryCallFromFirstShowingToShutDown) 
 }
 
 REGISTER_TYPED_TEST_SUITE_P(WaveformMonitorContract, TakesEveryCallFromFirstShowingToShutDown);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Textbook
+//
+// A rig provides Context(), Textbook(), Settle() and QueueCommand(text)
+// (the textbook queues a command as a click on a command link does). Its
+// program folder holds at least the contents page's pages.
+
+template <typename Rig>
+class TextbookContract : public ::testing::Test {
+ protected:
+  Rig rig;
+};
+
+TYPED_TEST_SUITE_P(TextbookContract);
+
+// Start-up places the textbook against the right screen edge with its page
+// area below the toolbar, and the picture area moves the page area down.
+TYPED_TEST_P(TextbookContract, StartUpPlacesTheWindowAndThePageArea) {
+  this->rig.Context().OnTimerTick();
+  this->rig.Settle();
+  TextbookPanel& textbook = this->rig.Textbook();
+  EXPECT_EQ(textbook.Left() + textbook.Width(), this->rig.Context().screenWidth);
+  EXPECT_EQ(textbook.PageTop(), 36);
+  EXPECT_EQ(textbook.PageRight(), textbook.Width() - 6 - 19);
+  EXPECT_EQ(textbook.PictureHeight(), 0);
+  textbook.SetPictureHeight(120);
+  EXPECT_EQ(textbook.PictureHeight(), 120);
+  EXPECT_EQ(textbook.PageTop(), 156);
+  textbook.SetPictureHeight(0);
+  EXPECT_EQ(textbook.PageTop(), 36);
+}
+
+// A queued command is taken by the next main step and dispatched; the queue
+// is then empty.
+TYPED_TEST_P(TextbookContract, AQueuedCommandIsTakenOnce) {
+  this->rig.Context().OnTimerTick();
+  this->rig.Settle();
+  this->rig.QueueCommand("@_hem1{vent50}");
+  EXPECT_EQ(this->rig.Textbook().TakePendingCommand(), "@_hem1{vent50}");
+  EXPECT_EQ(this->rig.Textbook().TakePendingCommand(), "");
+}
+
+// Pages, pictures and sounds that are not there leave the textbook working.
+TYPED_TEST_P(TextbookContract, MissingFilesChangeNothing) {
+  this->rig.Context().OnTimerTick();
+  this->rig.Settle();
+  TextbookPanel& textbook = this->rig.Textbook();
+  textbook.OpenPage("no_such_page.htm");
+  EXPECT_FALSE(textbook.LoadAreaPicture("no_such_picture.bmp"));
+  textbook.ShowAnimation("no_such.gif");
+  textbook.PlaySound("no_such.wav");
+  textbook.DrawAreaPicture();
+  textbook.ScrollPage(40);
+  textbook.LayoutPage();
+  textbook.ExtraButton(1);
+  EXPECT_EQ(textbook.PageTop(), 36);
+  EXPECT_EQ(textbook.TakePendingCommand(), "");
+}
+
+REGISTER_TYPED_TEST_SUITE_P(TextbookContract, StartUpPlacesTheWindowAndThePageArea, AQueuedCommandIsTakenOnce,
+                            MissingFilesChangeNothing);
 
 // ---------------------------------------------------------------------------
 // [SECTION] View host

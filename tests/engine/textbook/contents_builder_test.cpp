@@ -109,6 +109,22 @@ TEST_F(TextbookContents, AContentsFileThatCannotBeCreatedStillCountsTheEntries) 
   EXPECT_FALSE(result.written);
   EXPECT_EQ(result.entryCount, 16);
   EXPECT_TRUE(fs::is_directory(ContentsFile()));
+  EXPECT_FALSE(fs::exists(folder_.Path() / "Sonavi.htm.tmp"));
+}
+
+// The new page is written beside the old one and takes its place whole: a
+// page that cannot be written leaves the old one as it was.
+TEST_F(TextbookContents, TheOldContentsPageStaysUntilTheNewOneIsWritten) {
+  ASSERT_TRUE(BuildContents(folder_.Path(), 3).written);
+  const std::string old = ReadWholeFile(ContentsFile());
+  EXPECT_FALSE(fs::exists(folder_.Path() / "Sonavi.htm.tmp"));
+  // The temporary name taken by a folder: the write fails before the old page is touched.
+  fs::create_directory(folder_.Path() / "Sonavi.htm.tmp");
+  EXPECT_FALSE(BuildContents(folder_.Path(), 1).written);
+  EXPECT_EQ(ReadWholeFile(ContentsFile()), old);
+  fs::remove(folder_.Path() / "Sonavi.htm.tmp");
+  ASSERT_TRUE(BuildContents(folder_.Path(), 1).written);
+  EXPECT_NE(ReadWholeFile(ContentsFile()), old);
 }
 
 TEST_F(TextbookContents, AtMost255EntriesInNameOrder) {

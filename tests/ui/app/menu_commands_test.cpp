@@ -77,7 +77,8 @@ TEST_F(MenuRules, ItemsFollowTheEngineState) {
       {"cardiovascular control hidden", cmd::kCardiovascular, [](AppTest&) {}, off},
       {"interventions hidden", cmd::kInterventions, [](AppTest&) {}, off},
       {"hypoperfusion warning on", cmd::kHypoperfusionWarning, [](AppTest&) {}, on},
-      {"textbook missing", cmd::kTextbook, [](AppTest&) {}, CommandState{false, true, true}},
+      {"textbook missing", cmd::kTextbook, [](AppTest& t) { t.Context().panels.textbook = nullptr; },
+       CommandState{false, true, true}},
       // The 3D window exists from the start, hidden, in mono.
       {"insonation hidden", cmd::kInsonation, [](AppTest&) {}, off},
       {"stereo off", cmd::kStereoscopic, [](AppTest&) {}, off},

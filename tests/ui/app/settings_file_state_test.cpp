@@ -121,7 +121,9 @@ TEST_P(SettingsFileState, ProgramStartsAndLeavesTheFile) {
       EXPECT_EQ(Bytes(path), bytesBefore);
     }
   } else {
-    EXPECT_EQ(Bytes(writable), "exploredx=500\r\nms_vista=0\r\nrevvmax=0\r\n[end of settings]\r\n");
+    // The textbook writes its font face back when it starts.
+    EXPECT_EQ(Bytes(writable),
+              "exploredx=500\r\nms_vista=0\r\nrevvmax=0\r\nexplorefonttype=1\r\n[end of settings]\r\n");
     EXPECT_EQ(fs::status(writable).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   }
 }

@@ -1,0 +1,44 @@
+#include "textbook/ansi_text.h"
+
+#include <array>
+
+namespace sonavi::textbook {
+
+namespace {
+
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+}  // namespace
+
+char32_t AnsiCodePoint(unsigned char byte) {
+  if (byte >= 128 && byte < 160) return kHighControls[byte - 128];
+  return byte;
+}
+
+void AppendAnsiAsUtf8(std::string_view ansi, std::string& out) {
+  for (const char c : ansi) {
+    const char32_t u = AnsiCodePoint(static_cast<unsigned char>(c));
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+}
+
+std::string AnsiToUtf8(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size());
+  AppendAnsiAsUtf8(ansi, out);
+  return out;
+}
+
+}  // namespace sonavi::textbook
