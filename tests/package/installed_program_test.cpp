@@ -173,7 +173,9 @@ class InstalledProgram : public ::testing::Test {
   void ExpectNoMessageBox() {
     static const std::set<std::string> kOwn = {
         "Sonavi - Cerebral Blood Flow Dynamics and Transcranial Doppler (TCD)",
-        std::string(anatomy::kAnatomyCaption), " Ultrasound Doppler Instrument "};
+        std::string(anatomy::kAnatomyCaption), " Ultrasound Doppler Instrument ",
+        // The textbook, captioned by the page it shows (the contents at start).
+        "Table of Contents", "Vadeum"};
     for (const std::string& id : VisibleWindowIds(".")) {
       const std::string name = WindowName(id);
       EXPECT_TRUE(kOwn.count(name) != 0) << "unexpected window \"" << name << "\"";

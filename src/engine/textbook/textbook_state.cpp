@@ -86,7 +86,10 @@ std::string_view FontFaceName(int face) {
 }
 
 TextbookState::TextbookState(TextbookHost& host, fs::path programFolder)
-    : host_(host), programFolder_(std::move(programFolder)), pageFolder_(programFolder_ / kPageFolderName) {
+    : host_(host),
+      programFolder_(std::move(programFolder)),
+      pageFolder_(programFolder_ / kPageFolderName),
+      contentsFile_(programFolder_ / kContentsFileName) {
   Geometry();
 }
 
@@ -188,7 +191,8 @@ int TextbookState::SetTextbookWidth(int width, int height) {
 // ---- contents
 
 int TextbookState::BuildContents() {
-  const ContentsResult result = textbook::BuildContents(programFolder_, expandedChapter_);
+  if (contentsFile_.empty()) return 0;
+  const ContentsResult result = textbook::BuildContents(pageFolder_, contentsFile_, expandedChapter_);
   if (result.contentsPosition) {
     contentsPosition_ = *result.contentsPosition;
     host_.WriteInt(kExpandedChapterKey, expandedChapter_);
@@ -220,8 +224,9 @@ bool TextbookState::LoadPage(std::string_view name, LoadMode mode, int probe) {
   std::optional<fs::path> file;
   if (contents) {
     // Only the program folder's own contents page.
-    file = ref.fileName == kContentsFileName ? std::optional<fs::path>(programFolder_ / kContentsFileName)
-                                             : std::nullopt;
+    file = ref.fileName == kContentsFileName && !contentsFile_.empty()
+               ? std::optional<fs::path>(contentsFile_)
+               : std::nullopt;
   } else {
     file = PageFile(ref.fileName);
   }

@@ -194,6 +194,11 @@ class TextbookState {
   // Page and picture files by name, refused when they could leave the folder.
   std::optional<std::filesystem::path> PageFile(std::string_view fileName) const;
   const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+  // Where the generated contents page is written and read: beside the
+  // program unless told otherwise (an installed copy keeps it in the user's
+  // data folder; empty: there is none).
+  void SetContentsFile(std::filesystem::path file) { contentsFile_ = std::move(file); }
+  const std::filesystem::path& ContentsFile() const { return contentsFile_; }
 
   void PushCommand(std::string_view command);
 
@@ -216,6 +221,7 @@ class TextbookState {
   TextbookHost& host_;
   std::filesystem::path programFolder_;
   std::filesystem::path pageFolder_;
+  std::filesystem::path contentsFile_;
 
   ParsedPage page_;
   ParsedPage scratch_;  // probes of the contents page

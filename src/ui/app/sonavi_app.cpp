@@ -146,6 +146,10 @@ CSonaviApp::CSonaviApp(AppOptions options)
   }
   if (programFolder.empty()) programFolder = base::ProgramFolder();
   tour_ = std::make_unique<CTour>(*context_, programFolder);
+  // An installed copy writes its contents page into the user's data folder.
+  if (options.programFolder.empty() && options.imageFolder.empty()) {
+    tour_->State().SetContentsFile(base::ContentsFilePath());
+  }
   tour_->SetMessageBoxes(boxes_);
   tour_->SetIconFolder(options.iconFolder.empty() ? IconFolder() : options.iconFolder);
   tour_->SetSoundPlayer([this](const std::filesystem::path& file) {

@@ -23,6 +23,7 @@
 #include "sim/sim_context.h"
 #include "textbook/ansi_text.h"
 #include "textbook/contents_builder.h"
+#include "textbook/picture_animation.h"
 
 namespace sonavi::ui {
 
@@ -39,8 +40,7 @@ constexpr std::array<std::string_view, 4> kTooltips = {" Back to Previous Page S
                                                        " Help on using Vadeum "};
 // The pictures the generator makes for bitmaps 170, 175, 176 and 177, and
 // the text shown while a picture is missing.
-constexpr std::array<std::string_view, 4> kButtonIcons = {"vadeum_back", "vadeum_next", "vadeum_contents",
-                                                          "vadeum_help"};
+constexpr std::array<std::string_view, 4> kButtonIcons = {"back", "next", "contents", "help"};
 constexpr std::array<const char*, 4> kButtonTexts = {"<", ">", "\u2261", "?"};
 constexpr int kButtonWidth = 40, kButtonHeight = 33;
 constexpr int kHelpRoom = 240;  // the Help button moves right only in wider windows
@@ -189,6 +189,10 @@ CTour::CTour(sim::CSimContext& context, const std::filesystem::path& programFold
   scrollBar_->setFocusPolicy(Qt::NoFocus);
   scrollBar_->setCursor(Qt::ArrowCursor);
   connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int action) { OnScrollAction(action); });
+  auto animation = std::make_unique<PictureAnimation>(this);
+  animation->Picture().setObjectName(QStringLiteral("1256"));
+  animation_ = animation.get();
+  ownAnimation_ = std::move(animation);
   SetIconFolder(std::filesystem::path());
   resize(state_.ClientWidth(), state_.ClientHeight());
   PlaceControls();
@@ -202,7 +206,7 @@ void CTour::SetIconFolder(const std::filesystem::path& folder) {
   for (std::size_t k = 0; k < buttons_.size(); ++k) {
     QIcon icon;
     if (!folder.empty()) {
-      const std::filesystem::path base = folder / "toolbar" / std::string(kButtonIcons[k]);
+      const std::filesystem::path base = folder / "textbook" / std::string(kButtonIcons[k]);
       const QString one = QString::fromStdString(base.string() + ".png");
       if (QFile::exists(one)) icon.addFile(one);
     }

@@ -165,6 +165,8 @@ class CTour : public QWidget, private textbook::TextbookHost {
   };
   TimedPanel panel_;
   MessageBoxes* boxes_ = nullptr;
+  // The window's own animated picture, in use until another is set.
+  std::unique_ptr<TourAnimation> ownAnimation_;
   TourAnimation* animation_ = nullptr;
   std::function<void(const std::filesystem::path&)> playSound_;
   std::array<QToolButton*, 4> buttons_{};

@@ -118,6 +118,23 @@ TEST_F(TextbookStateTest, StartShowsTheContentsAsTheFirstHistoryEntry) {
   EXPECT_EQ(host.settings.at(std::string(kExpandedChapterKey)), 1);
 }
 
+// An installed copy keeps its contents page in the user's folder: it is
+// written and opened there, and the program folder gets none.
+TEST_F(TextbookStateTest, TheContentsPageMayLiveOutsideTheProgramFolder) {
+  TempFolder user;
+  fs::remove(book.folder.Path() / "Sonavi.htm");
+  state = std::make_unique<TextbookState>(host, book.folder.Path());
+  state->SetContentsFile(user.Path() / "Sonavi.htm");
+  state->Start();
+  state->SetTextbookWidth(600, 1048);
+  state->BuildContents();
+  state->OpenPage("Sonavi.htm");
+  EXPECT_TRUE(fs::exists(user.Path() / "Sonavi.htm"));
+  EXPECT_FALSE(fs::exists(book.folder.Path() / "Sonavi.htm"));
+  EXPECT_TRUE(state->IsContentsPage());
+  EXPECT_EQ(host.caption, "Table of Contents");
+}
+
 // The window's behaviour, one row per case.
 TEST_F(TextbookStateTest, WindowBehaviourTable) {
   struct Case {

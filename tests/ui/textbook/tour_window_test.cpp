@@ -11,13 +11,16 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
 
+#include "course_assets.h"
 #include "engine/sim/fake_panels.h"
 #include "sim/sim_context.h"
+#include "textbook/picture_ex.h"
 #include "textbook/tour_window.h"
 #include "ui/app/app_fixture.h"
 
@@ -136,6 +139,31 @@ class TourWindowTest : public ::testing::Test {
   RecordingBoxes boxes;
   std::unique_ptr<CTour> window;
 };
+
+// The window's own animated picture control plays a page folder's GIF at
+// (4, 40) and goes away with a stop; a picture that is not there shows none.
+TEST_F(TourWindowTest, AnimationsPlayInTheWindowsPictureControl) {
+  const std::vector<assets::AssetFile> files = assets::BuildCourseAssets();
+  const auto bat =
+      std::find_if(files.begin(), files.end(), [](const auto& f) { return f.path == "Html/h_bat.gif"; });
+  ASSERT_NE(bat, files.end());
+  WriteFile(folder.Path() / "Html" / "h_bat.gif", std::string(bat->bytes.begin(), bat->bytes.end()));
+  auto* picture = window->findChild<CPictureEx*>(QStringLiteral("1256"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->isVisibleTo(window.get()));
+
+  window->Panel().ShowAnimation("h_bat.gif");
+  EXPECT_TRUE(picture->isVisibleTo(window.get()));
+  EXPECT_EQ(picture->pos(), QPoint(4, 40));
+  EXPECT_TRUE(picture->IsPlaying());
+
+  window->Panel().StopAnimation();
+  EXPECT_FALSE(picture->isVisibleTo(window.get()));
+  EXPECT_FALSE(picture->IsThreadRunning());
+
+  window->Panel().ShowAnimation("no_such.gif");
+  EXPECT_FALSE(picture->isVisibleTo(window.get()));
+}
 
 TEST_F(TourWindowTest, GeometryCaptionTooltipsAndScrollBar) {
   EXPECT_EQ(window->size(), QSize(500, 700));
