@@ -66,7 +66,7 @@ TEST_F(MenuRules, ItemsFollowTheEngineState) {
       {"file new always greyed", cmd::kFileNew, [](AppTest&) {}, greyed},
       {"file open always greyed", cmd::kFileOpen, [](AppTest&) {}, greyed},
       {"autoregulation always greyed", cmd::kAutoregulationIndex, [](AppTest&) {}, greyed},
-      // Panels that do not exist yet.
+      // The panels made at start-up, and their items when one is missing.
       {"waveform monitor missing", cmd::kWaveformMonitor,
        [](AppTest& t) { t.Context().panels.waveform = nullptr; }, greyedOff},
       {"trend monitor missing", cmd::kTrendMonitor, [](AppTest& t) { t.Context().panels.trend = nullptr; },
