@@ -18,6 +18,7 @@
 #include "doppler/instrument_drawing.h"
 #include "doppler/velocity_envelope.h"
 #include "graphics/qt_conversions.h"
+#include "graphics/scale_drawing.h"
 #include "graphics/shared_graphics.h"
 
 namespace sonavi::ui {
@@ -48,31 +49,6 @@ constexpr int kGaugeFirstCentimetre = 3, kGaugeLastCentimetre = 9;
 constexpr int kGaugeLabelFirstX = 44, kGaugeLabelStep = 22;
 constexpr int kGaugeLabelTop = 22;  // labels above the box
 constexpr int kGaugeMarkerWidth = 9, kGaugeMarkerHeight = 8;
-
-// Texts are drawn with their top-left corner at the given point.
-void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
-  const QFontMetrics metrics(painter.font());
-  painter.drawText(QRect(x, y, metrics.horizontalAdvance(text) + 2, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-}
-
-void DrawTextRightAligned(QPainter& painter, int rightX, int y, const QString& text) {
-  const QFontMetrics metrics(painter.font());
-  const int width = metrics.horizontalAdvance(text) + 2;
-  painter.drawText(QRect(rightX - width, y, width, metrics.height()),
-                   Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip, text);
-}
-
-// A white box with a black frame, corners included.
-void DrawFramedBox(QPainter& painter, const doppler::ScaleBox& box) {
-  const int w = box.x1 - box.x0 + 1, h = box.y1 - box.y0 + 1;
-  if (w <= 0 || h <= 0) return;
-  painter.fillRect(QRect(box.x0, box.y0, w, h), kWhite);
-  painter.fillRect(QRect(box.x0, box.y0, w, 1), kBlack);
-  painter.fillRect(QRect(box.x0, box.y1, w, 1), kBlack);
-  painter.fillRect(QRect(box.x0, box.y0, 1, h), kBlack);
-  painter.fillRect(QRect(box.x1, box.y0, 1, h), kBlack);
-}
 
 }  // namespace
 
@@ -251,13 +227,7 @@ void SpectrumView::DrawScaleArea(QPainter& painter) {
   const doppler::ValueScale& scale = scales.velocity;
   const doppler::ScaleBox& box = scale.box;
   painter.save();
-  DrawFramedBox(painter, box);
-  painter.setClipRect(QRect(box.x0 + 1, box.y0 + 1, box.x1 - box.x0 - 1, box.y1 - box.y0 - 1));
-
-  for (int i = 0; i < scale.tickCount; ++i) {
-    const doppler::ValueTick& tick = scale.ticks[static_cast<std::size_t>(i)];
-    painter.fillRect(QRect(box.x1 - tick.length, tick.y, tick.length, 1), kBlack);
-  }
+  DrawValueScaleBox(painter, scale);
 
   // The baseline marker at the baseline, and the arrow of the direction of
   // the flow shown above it (up for "Twrd") or below it (down for "Away").
@@ -272,12 +242,7 @@ void SpectrumView::DrawScaleArea(QPainter& painter) {
                       cell(away ? kAwayArrowCell : kTowardArrowCell));
   }
 
-  painter.setPen(kBlack);
-  painter.setFont(SharedQFont(graphics::SharedFont::kNormal12, factor));
-  for (int i = 0; i < scale.labelCount; ++i) {
-    const doppler::ValueLabel& label = scale.labels[static_cast<std::size_t>(i)];
-    DrawTextRightAligned(painter, label.rightX, label.y, ToQString(label.text.View()));
-  }
+  DrawValueScaleLabels(painter, scale, factor);
 
   DrawInstrumentTexts(painter);
   DrawDigits(painter);
@@ -315,20 +280,8 @@ void SpectrumView::DrawDigits(QPainter& painter) {
 
 void SpectrumView::DrawTimeRuler(QPainter& painter) {
   const doppler::SpectrumScales scales = instrument_.display->Scales(instrument_.settings, 1);
-  const doppler::TimeRuler& ruler = scales.time;
   painter.save();
-  DrawFramedBox(painter, ruler.frame);
-  for (int i = 0; i < ruler.tickCount; ++i) {
-    const doppler::RulerTick& tick = ruler.ticks[static_cast<std::size_t>(i)];
-    painter.fillRect(QRect(tick.x, ruler.frame.y0, 1, tick.length), kBlack);
-  }
-  painter.setPen(kBlack);
-  painter.setFont(SharedQFont(graphics::SharedFont::kNormal12));
-  for (int i = 0; i < ruler.labelCount; ++i) {
-    const doppler::RulerLabel& label = ruler.labels[static_cast<std::size_t>(i)];
-    DrawTextAt(painter, label.x, label.y, ToQString(label.text.View()));
-  }
-  DrawTextAt(painter, ruler.unit.x, ruler.unit.y, ToQString(ruler.unit.text.View()));
+  ui::DrawTimeRuler(painter, scales.time);
   // The rule's upper rows lie on the spectrum's lowest rows, which every
   // strip paints again: the spectrum keeps them.
   const doppler::ScaleBox& rule = scales.separator;

@@ -19,6 +19,7 @@
 
 #include "app/message_boxes.h"
 #include "graphics/qt_conversions.h"
+#include "graphics/scale_drawing.h"
 #include "graphics/shared_graphics.h"
 #include "graphics/window_helpers.h"
 #include "graphics/window_placement.h"
@@ -29,21 +30,10 @@ namespace sonavi::ui {
 namespace {
 
 const QColor kBlackColour(0, 0, 0);
-const QColor kWhiteColour(255, 255, 255);
 const QColor kFrameColour(100, 100, 100);
 constexpr int kTextInset = 4;
 // A value wider than this is written in smaller type.
 constexpr int kPanelTextRoom = 60;
-
-void DrawFramedBox(QPainter& painter, const doppler::ScaleBox& box) {
-  const int w = box.x1 - box.x0 + 1, h = box.y1 - box.y0 + 1;
-  if (w <= 0 || h <= 0) return;
-  painter.fillRect(QRect(box.x0, box.y0, w, h), kWhiteColour);
-  painter.fillRect(QRect(box.x0, box.y0, w, 1), kBlackColour);
-  painter.fillRect(QRect(box.x0, box.y1, w, 1), kBlackColour);
-  painter.fillRect(QRect(box.x0, box.y0, 1, h), kBlackColour);
-  painter.fillRect(QRect(box.x1, box.y0, 1, h), kBlackColour);
-}
 
 }  // namespace
 
@@ -124,19 +114,6 @@ void MonitorView::DrawSegment(QPainter& painter, int x0, int y0, int x1, int y1,
   painter.restore();
 }
 
-void MonitorView::DrawTextRight(QPainter& painter, int rightX, int y, const QString& text) {
-  const QFontMetrics metrics(painter.font());
-  const int width = metrics.horizontalAdvance(text) + 2;
-  painter.drawText(QRect(rightX - width, y, width, metrics.height()),
-                   Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip, text);
-}
-
-void MonitorView::DrawTextLeft(QPainter& painter, int x, int y, const QString& text) {
-  const QFontMetrics metrics(painter.font());
-  painter.drawText(QRect(x, y, metrics.horizontalAdvance(text) + 2, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-}
-
 void MonitorView::Draw(const monitors::MonitorDrawing& drawing) {
   if (backing_.isNull()) return;
   if (drawing.overflowed) {
@@ -180,38 +157,15 @@ void MonitorView::Draw(const monitors::MonitorDrawing& drawing) {
 
 void MonitorView::DrawScale(QPainter& painter) {
   const doppler::ValueScale scale = StateValueScale();
-  const doppler::ScaleBox& box = scale.box;
   painter.save();
-  DrawFramedBox(painter, box);
-  painter.setClipRect(QRect(box.x0 + 1, box.y0 + 1, box.x1 - box.x0 - 1, box.y1 - box.y0 - 1));
-  for (int i = 0; i < scale.tickCount; ++i) {
-    const doppler::ValueTick& tick = scale.ticks[static_cast<std::size_t>(i)];
-    painter.fillRect(QRect(box.x1 - tick.length, tick.y, tick.length, 1), kBlackColour);
-  }
-  painter.setPen(kBlackColour);
-  painter.setFont(SharedQFont(graphics::SharedFont::kNormal12));
-  for (int i = 0; i < scale.labelCount; ++i) {
-    const doppler::ValueLabel& label = scale.labels[static_cast<std::size_t>(i)];
-    DrawTextRight(painter, label.rightX, label.y, ToQString(label.text.View()));
-  }
+  DrawValueScaleBox(painter, scale);
+  DrawValueScaleLabels(painter, scale, 1);
   painter.restore();
 }
 
 void MonitorView::DrawRuler(QPainter& painter) {
-  const doppler::TimeRuler ruler = StateTimeRuler();
   painter.save();
-  DrawFramedBox(painter, ruler.frame);
-  for (int i = 0; i < ruler.tickCount; ++i) {
-    const doppler::RulerTick& tick = ruler.ticks[static_cast<std::size_t>(i)];
-    painter.fillRect(QRect(tick.x, ruler.frame.y0, 1, tick.length), kBlackColour);
-  }
-  painter.setPen(kBlackColour);
-  painter.setFont(SharedQFont(graphics::SharedFont::kNormal12));
-  for (int i = 0; i < ruler.labelCount; ++i) {
-    const doppler::RulerLabel& label = ruler.labels[static_cast<std::size_t>(i)];
-    DrawTextLeft(painter, label.x, label.y, ToQString(label.text.View()));
-  }
-  DrawTextLeft(painter, ruler.unit.x, ruler.unit.y, ToQString(ruler.unit.text.View()));
+  DrawTimeRuler(painter, StateTimeRuler());
   painter.restore();
 }
 
@@ -232,7 +186,7 @@ void MonitorView::DrawPanel(QPainter& painter) {
     const monitors::PanelEntry& e = panel.entries[static_cast<std::size_t>(i)];
     painter.setPen(ToQColor(e.colour));
     painter.setFont(small);
-    DrawTextRight(painter, right, e.labelY, ToQString(e.label.View()));
+    DrawTextRightAligned(painter, right, e.labelY, ToQString(e.label.View()));
     // A value too wide for the panel is written smaller.
     QFont big = SharedQFont(graphics::SharedFont::kSemibold30);
     const QString value = ToQString(e.value.View());
@@ -241,9 +195,9 @@ void MonitorView::DrawPanel(QPainter& painter) {
       if (QFontMetrics(big).horizontalAdvance(value) <= kPanelTextRoom) break;
     }
     painter.setFont(big);
-    DrawTextRight(painter, right, e.valueY, value);
+    DrawTextRightAligned(painter, right, e.valueY, value);
     painter.setFont(small);
-    DrawTextRight(painter, right, e.unitY, ToQString(e.unit));
+    DrawTextRightAligned(painter, right, e.unitY, ToQString(e.unit));
   }
   painter.restore();
 }

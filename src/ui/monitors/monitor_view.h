@@ -81,8 +81,6 @@ class MonitorView : public QWidget, public monitors::MonitorWindow {
   QLabel* MakeCaption(std::string_view text);
 
   static void DrawSegment(QPainter& painter, int x0, int y0, int x1, int y1, const QColor& colour);
-  static void DrawTextRight(QPainter& painter, int rightX, int y, const QString& text);
-  static void DrawTextLeft(QPainter& painter, int x, int y, const QString& text);
   void DrawPanel(QPainter& painter);
   // A backing of the window's size and ratio; RebuildBacking also paints it whole.
   void MakeBacking();

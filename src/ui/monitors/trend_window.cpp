@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/qt_conversions.h"
+#include "graphics/scale_drawing.h"
 #include "graphics/shared_graphics.h"
 #include "graphics/window_helpers.h"
 #include "monitors/trend_export.h"
@@ -229,11 +230,11 @@ void CSumm::DrawReadings(QPainter& painter) {
   for (int i = 0; i < t.count; ++i) {
     const monitors::TableText& e = t.texts[static_cast<std::size_t>(i)];
     painter.setPen(ToQColor(e.colour));
-    DrawTextLeft(painter, e.x, e.y, ToQString(e.text.View()));
+    DrawTextAt(painter, e.x, e.y, ToQString(e.text.View()));
   }
   if (!t.line.Empty()) {
     painter.setPen(ToQColor(t.lineColour));
-    DrawTextLeft(painter, t.lineX, t.lineY, ToQString(t.line.View()));
+    DrawTextAt(painter, t.lineX, t.lineY, ToQString(t.line.View()));
   }
   painter.restore();
 }
@@ -282,7 +283,7 @@ void CSumm::UpdateReadout(int x, int y) {
   painter.setPen(ToQColor(monitors::kReadoutGrey));
   for (const auto& [top, text] : {std::pair{r.y1, &r.line1}, std::pair{r.y2, &r.line2}}) {
     painter.fillRect(QRect(r.x, top, kReadoutWidth, kReadoutHeight + 2), Qt::black);
-    DrawTextLeft(painter, r.x, top - 2, ToQString(text->View()));
+    DrawTextAt(painter, r.x, top - 2, ToQString(text->View()));
   }
   painter.end();
   update();
