@@ -15,24 +15,11 @@
 
 #include "doppler/spectral_palette.h"
 #include "panels/rcbf_image.h"
+#include "run_scenario.h"
 #include "scenario_runner.h"
 
 namespace sonavi::tools {
 namespace {
-
-struct SimRun {
-  int status = 0;
-  std::string out, err;
-};
-
-SimRun Invoke(std::vector<std::string> args) {
-  args.insert(args.begin(), "sonavi-sim");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  const int status = RunSonaviSim(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
 
 // A [left, right] pair of the summary's "perfusion".
 std::pair<double, double> Pair(const std::string& summary, const std::string& name) {
@@ -92,7 +79,7 @@ class RcbfScenario : public ::testing::Test {
 
 TEST_F(RcbfScenario, ANormalPatientHasNoAlarmAndASymmetricPicture) {
   const auto bmp = dir / "rcbf.bmp";
-  const SimRun r =
+  const SimResult r =
       Invoke({"--patient", "3", "--seconds", "30", "--model-only", "--rcbf", bmp.string(), "--summary"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"alarm\": {\"shown\": false, \"text\": \"\"}"), std::string::npos) << r.out;
@@ -124,8 +111,8 @@ TEST_F(RcbfScenario, ANormalPatientHasNoAlarmAndASymmetricPicture) {
 
 TEST_F(RcbfScenario, LeftIcaOcclusionWithoutCollateralsDarkensTheLeftMcaAndRaisesTheAlarm) {
   const auto bmp = dir / "rcbf.bmp";
-  const SimRun r = Invoke({"--patient", "3", "--seconds", "60", "--model-only", "--at", "1",
-                           "@_hem1{acoa0_pcol0_cadl100}", "--rcbf", bmp.string(), "--summary"});
+  const SimResult r = Invoke({"--patient", "3", "--seconds", "60", "--model-only", "--at", "1",
+                              "@_hem1{acoa0_pcol0_cadl100}", "--rcbf", bmp.string(), "--summary"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto [mcaLeft, mcaRight] = Pair(r.out, "mca");
   EXPECT_LT(mcaLeft, 24.0);
@@ -144,7 +131,7 @@ TEST_F(RcbfScenario, LeftIcaOcclusionWithoutCollateralsDarkensTheLeftMcaAndRaise
 }
 
 TEST_F(RcbfScenario, AnUnwritablePictureIsAnError) {
-  const SimRun r =
+  const SimResult r =
       Invoke({"--seconds", "1", "--model-only", "--rcbf", (dir / "no" / "such" / "x.bmp").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--rcbf"), std::string::npos) << r.err;

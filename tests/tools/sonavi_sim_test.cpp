@@ -12,24 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "run_scenario.h"
 #include "scenario_runner.h"
 
 namespace sonavi::tools {
 namespace {
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Invoke(std::vector<std::string> args) {
-  args.insert(args.begin(), "sonavi-sim");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  const int status = RunSonaviSim(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   std::ifstream in(file);
@@ -83,7 +70,7 @@ TEST_F(SonaviSim, BadArgumentsNameThemselvesAndExitWith2) {
       {{"--audio", "x.wav", "--beats", "x.wav"}, "same file"},
   };
   for (const Case& c : cases) {
-    const Result r = Invoke(c.args);
+    const SimResult r = Invoke(c.args);
     EXPECT_EQ(r.status, 2) << c.mentions;
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
     // The message on one line, then the usage.
@@ -97,8 +84,8 @@ TEST_F(SonaviSim, BadArgumentsNameThemselvesAndExitWith2) {
 TEST_F(SonaviSim, WritesCsvBeatsAndSummary) {
   const auto csv = dir / "trace.csv";
   const auto beats = dir / "beats.csv";
-  const Result r = Invoke({"--patient", "3", "--seconds", "12", "--trace", "v34,abp,perf1,icp", "--csv",
-                           csv.string(), "--beats", beats.string(), "--summary", "--window", "4"});
+  const SimResult r = Invoke({"--patient", "3", "--seconds", "12", "--trace", "v34,abp,perf1,icp", "--csv",
+                              csv.string(), "--beats", beats.string(), "--summary", "--window", "4"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> rows = ReadLines(csv);
   ASSERT_EQ(rows.size(), 1u + 1200u);
@@ -149,11 +136,11 @@ TEST_F(SonaviSim, MenuCommandsActAsTheirItems) {
   // "Frequent" emboli: with a stenosed ICA they are taken; without a source
   // the status bar says why the next beat drops them; a number of no item
   // has no effect.
-  const Result sourced =
+  const SimResult sourced =
       Invoke({"--seconds", "2", "--trace", "v34", "--at", "0.5", "@_hem1{cadl80}", "--menu", "1", "32801"});
   EXPECT_EQ(sourced.status, 0);
   EXPECT_EQ(sourced.err, "");
-  const Result bare =
+  const SimResult bare =
       Invoke({"--seconds", "2", "--trace", "v34", "--menu", "1", "32801", "--menu", "1.5", "7"});
   EXPECT_EQ(bare.status, 0);
   EXPECT_NE(bare.err.find("sonavi-sim: status bar: No emboli: they need a stenosed internal carotid artery"),
@@ -166,7 +153,7 @@ TEST_F(SonaviSim, MenuCommandsActAsTheirItems) {
 TEST_F(SonaviSim, ACommandWithoutEffectIsPointedOut) {
   // The model list takes the form _hemX{...}: "_hem{" has its brace one
   // character early.
-  const Result r = Invoke(
+  const SimResult r = Invoke(
       {"--seconds", "1", "--trace", "v34", "--at", "0.5", "@_hem{cadl80}", "--at", "0.5", "@_hem1{cadl80}"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "sonavi-sim: the command at 0.5 s had no effect: @_hem{cadl80}\n");
@@ -177,11 +164,11 @@ TEST_F(SonaviSim, ACommandWithoutEffectIsPointedOut) {
 // stenosis at an ICP near the arterial pressure, where the basilar flow
 // alternates and the bound holds its velocity at +-935 cm/s.
 TEST_F(SonaviSim, ACheckedRunTellsHowOftenTheVelocityBoundEngaged) {
-  const Result rest = Invoke({"--patient", "3", "--seconds", "6", "--model-only", "--check"});
+  const SimResult rest = Invoke({"--patient", "3", "--seconds", "6", "--model-only", "--check"});
   EXPECT_EQ(rest.status, 0);
   EXPECT_EQ(rest.err, "sonavi-sim: velocity bound engaged in 0 of 1200 integration steps (0 values)\n");
-  const Result bound = Invoke({"--patient", "3", "--seconds", "6", "--model-only", "--check", "--at", "2",
-                               "@_hem1{basil94}", "--at", "3", "@_hem1{icpset133}"});
+  const SimResult bound = Invoke({"--patient", "3", "--seconds", "6", "--model-only", "--check", "--at", "2",
+                                  "@_hem1{basil94}", "--at", "3", "@_hem1{icpset133}"});
   EXPECT_EQ(bound.status, 0);
   int steps = 0, total = 0, values = 0;
   ASSERT_EQ(std::sscanf(bound.err.c_str(),
@@ -197,7 +184,7 @@ TEST_F(SonaviSim, ACheckedRunTellsHowOftenTheVelocityBoundEngaged) {
 }
 
 TEST_F(SonaviSim, HelpListsEveryOptionAndVersionAnswers) {
-  const Result help = Invoke({"--seconds", "-1", "--help"});
+  const SimResult help = Invoke({"--seconds", "-1", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.err.empty());
   for (const char* option : {"--patient", "--seconds", "--window", "--at", "--trace", "--csv", "--beats",
@@ -205,18 +192,18 @@ TEST_F(SonaviSim, HelpListsEveryOptionAndVersionAnswers) {
                              "--random-commands", "--help", "--version", "Example:", "Exit status"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
-  const Result version = Invoke({"--version"});
+  const SimResult version = Invoke({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("sonavi-sim ", 0), 0u) << version.out;
   // After --at the next two words are a time and a command, whatever they say.
-  const Result command = Invoke({"--seconds", "0.5", "--at", "1", "--help"});
+  const SimResult command = Invoke({"--seconds", "0.5", "--at", "1", "--help"});
   EXPECT_EQ(command.status, 0);
   EXPECT_TRUE(command.out.empty());
 }
 
 TEST_F(SonaviSim, LongWindowCoversTheRunAndLateCommandsAreReported) {
-  const Result whole = Invoke({"--seconds", "3", "--trace", "abp", "--summary", "--window", "3"});
-  const Result longer = Invoke(
+  const SimResult whole = Invoke({"--seconds", "3", "--trace", "abp", "--summary", "--window", "3"});
+  const SimResult longer = Invoke(
       {"--seconds", "3", "--trace", "abp", "--summary", "--window", "1e17", "--at", "7", "@_hem1{abp90}"});
   ASSERT_EQ(longer.status, 0) << longer.err;
   EXPECT_EQ(longer.out, whole.out);
@@ -226,7 +213,7 @@ TEST_F(SonaviSim, LongWindowCoversTheRunAndLateCommandsAreReported) {
 
 TEST_F(SonaviSim, WriteErrorsNameTheirFile) {
   for (const char* option : {"--csv", "--beats", "--envelope", "--audio"}) {
-    const Result r = Invoke({"--seconds", "20", "--trace", "abp", option, "/dev/full"});
+    const SimResult r = Invoke({"--seconds", "20", "--trace", "abp", option, "/dev/full"});
     EXPECT_EQ(r.status, 1) << option;
     EXPECT_NE(r.err.find("'/dev/full'"), std::string::npos) << option << ": " << r.err;
   }
@@ -235,8 +222,8 @@ TEST_F(SonaviSim, WriteErrorsNameTheirFile) {
 TEST_F(SonaviSim, StreamedSoundAndEnvelopeHoldTheWholeRun) {
   const auto wav = dir / "sound.wav";
   const auto envelope = dir / "envelope.csv";
-  const Result r = Invoke({"--patient", "3", "--seconds", "4", "--audio", wav.string(), "--envelope",
-                           envelope.string(), "--summary", "--window", "1"});
+  const SimResult r = Invoke({"--patient", "3", "--seconds", "4", "--audio", wav.string(), "--envelope",
+                              envelope.string(), "--summary", "--window", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::ifstream in(wav, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -262,7 +249,7 @@ TEST_F(SonaviSim, StreamedSoundAndEnvelopeHoldTheWholeRun) {
 }
 
 TEST_F(SonaviSim, UnwritableOutputIsAnError) {
-  const Result r =
+  const SimResult r =
       Invoke({"--seconds", "1", "--trace", "v34", "--csv", (dir / "missing" / "x.csv").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--csv"), std::string::npos);
@@ -271,7 +258,7 @@ TEST_F(SonaviSim, UnwritableOutputIsAnError) {
 TEST_F(SonaviSim, UnwritableInstrumentFilesAreErrors) {
   for (const char* option : {"--spectrogram", "--audio", "--envelope"}) {
     const std::string path = (dir / "missing" / "out").string();
-    const Result r = Invoke({"--seconds", "1", option, path});
+    const SimResult r = Invoke({"--seconds", "1", option, path});
     EXPECT_EQ(r.status, 1) << option;
     EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
   }

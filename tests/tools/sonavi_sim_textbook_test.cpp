@@ -8,26 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "run_scenario.h"
 #include "scenario_runner.h"
 
 namespace sonavi::tools {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Invoke(std::vector<std::string> args) {
-  args.insert(args.begin(), "sonavi-sim");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  const int status = RunSonaviSim(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
 
 // The number after "key": {"mean": in a summary.
 double Mean(const std::string& summary, const std::string& key) {
@@ -65,11 +52,11 @@ class SonaviSimTextbook : public ::testing::Test {
 };
 
 TEST_F(SonaviSimTextbook, APagesStartCommandAndAClickedLinkRaiseTheLeftMca) {
-  const Result plain = Invoke(Run({}));
+  const SimResult plain = Invoke(Run({}));
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(TextbookPart(plain.out), "");  // no program folder: no textbook
 
-  const Result opened = Invoke(Run({"--program-folder", folder.string(), "--at", "2", "t_start.htm"}));
+  const SimResult opened = Invoke(Run({"--program-folder", folder.string(), "--at", "2", "t_start.htm"}));
   ASSERT_EQ(opened.status, 0) << opened.err;
   EXPECT_EQ(TextbookPart(opened.out),
             "\"textbook\": {\"page\": \"t_start.htm\", \"title\": \"Breathing and the MCA\", \"commands\": "
@@ -80,7 +67,7 @@ TEST_F(SonaviSimTextbook, APagesStartCommandAndAClickedLinkRaiseTheLeftMca) {
   EXPECT_TRUE(fs::exists(folder / "Sonavi.htm"));
 
   // A page without a start command changes nothing until its link is clicked.
-  const Result clicked =
+  const SimResult clicked =
       Invoke(Run({"--program-folder", folder.string(), "--at", "2", "t_other.htm", "--click", "3", "1"}));
   ASSERT_EQ(clicked.status, 0) << clicked.err;
   EXPECT_NE(TextbookPart(clicked.out).find("\"commands\": [\"@_hem1{vent50}\"]"), std::string::npos)
@@ -90,11 +77,11 @@ TEST_F(SonaviSimTextbook, APagesStartCommandAndAClickedLinkRaiseTheLeftMca) {
 }
 
 TEST_F(SonaviSimTextbook, ClicksAndPagesThatFindNothingAreNotedOrRefused) {
-  const Result noLink = Invoke(Run({"--program-folder", folder.string(), "--click", "1", "40"}));
+  const SimResult noLink = Invoke(Run({"--program-folder", folder.string(), "--click", "1", "40"}));
   ASSERT_EQ(noLink.status, 0) << noLink.err;
   EXPECT_NE(noLink.err.find("found no link 40"), std::string::npos) << noLink.err;
 
-  const Result missing = Invoke(Run({"--program-folder", folder.string(), "--at", "1", "../t_start.htm"}));
+  const SimResult missing = Invoke(Run({"--program-folder", folder.string(), "--at", "1", "../t_start.htm"}));
   EXPECT_EQ(missing.status, 0);
   EXPECT_NE(TextbookPart(missing.out).find("\"page\": \"Sonavi.htm\""), std::string::npos);
 
@@ -103,7 +90,7 @@ TEST_F(SonaviSimTextbook, ClicksAndPagesThatFindNothingAreNotedOrRefused) {
         std::vector<std::string>{"--program-folder", folder.string(), "--click", "1", "0"},
         std::vector<std::string>{"--program-folder", folder.string(), "--click", "x", "1"},
         std::vector<std::string>{"--program-folder"}}) {
-    const Result bad = Invoke(args);
+    const SimResult bad = Invoke(args);
     EXPECT_EQ(bad.status, 2) << args.front();
   }
 }
