@@ -283,9 +283,12 @@ TEST(CoursePages, DemonstrationPagesStartTheirDemonstrationAndEndIt) {
     std::optional<int> pictureHeight;
   };
   const Case cases[] = {
-      {"d_pulsed.htm", "@_dop{initpw}", 256},       {"d_angle.htm", "@_dop{initin}", 256},
-      {"d_profiles.htm", "@_dop{initvp}", 128},     {"d_alias.htm", "@_dop{initny_nyqu}", std::nullopt},
-      {"d_turb.htm", "@_dop{initmu_turb}", std::nullopt}, {"d_emboli.htm", "@_dop{initem}", std::nullopt},
+      {"d_pulsed.htm", "@_dop{initpw}", 256},
+      {"d_angle.htm", "@_dop{initin}", 256},
+      {"d_profiles.htm", "@_dop{initvp}", 128},
+      {"d_alias.htm", "@_dop{initny_nyqu}", std::nullopt},
+      {"d_turb.htm", "@_dop{initmu_turb}", std::nullopt},
+      {"d_emboli.htm", "@_dop{initem}", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);

@@ -99,8 +99,8 @@ class EmboliScenario : public ::testing::Test {
 
   // The source, a full insonation of the left MCA and the menu's rate.
   std::vector<std::string> Arguments(int seconds, int rateItem) const {
-    return {"--seconds", std::to_string(seconds), "--at", "1", "@_hem1{cadl80}", "--at", "1.5",
-            "_arteria_L 1 MCA 200 10 50", "--menu", "2", std::to_string(rateItem)};
+    return {"--seconds", std::to_string(seconds),      "--at",   "1", "@_hem1{cadl80}",        "--at",
+            "1.5",       "_arteria_L 1 MCA 200 10 50", "--menu", "2", std::to_string(rateItem)};
   }
   fs::path dir;
 };
@@ -145,12 +145,16 @@ TEST_F(EmboliScenario, TheSpectrumShowsBrightShortStreaksAboveTheBaseline) {
   ASSERT_EQ(height, 192);
   const int stride = (width + 3) / 4 * 4;
   ASSERT_GE(bmp.size(), offset + static_cast<std::size_t>(stride) * 192);
-  const auto code = [&](int column, int row) { return bmp[offset + static_cast<std::size_t>(row * stride + column)]; };
+  const auto code = [&](int column, int row) {
+    return bmp[offset + static_cast<std::size_t>(row * stride + column)];
+  };
 
   // Each column's brightest code; the flow's is the median.
   std::vector<int> brightest(static_cast<std::size_t>(width));
   for (int c = 0; c < width; ++c) {
-    for (int r = 0; r < height; ++r) brightest[static_cast<std::size_t>(c)] = std::max<int>(brightest[static_cast<std::size_t>(c)], code(c, r));
+    for (int r = 0; r < height; ++r)
+      brightest[static_cast<std::size_t>(c)] =
+          std::max<int>(brightest[static_cast<std::size_t>(c)], code(c, r));
   }
   std::vector<int> sorted = brightest;
   std::nth_element(sorted.begin(), sorted.begin() + width / 2, sorted.end());

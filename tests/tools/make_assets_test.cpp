@@ -306,7 +306,8 @@ TEST_F(GeneratedAssets, IconsArePngsOfTheirSizes) {
 // light walls, tissue under a skin line).
 TEST_F(GeneratedAssets, DemonstrationPicturesHaveTheirSizesAndGeometry) {
   for (const int scale : {1, 2}) {
-    const std::string path = scale == 1 ? "icons/demonstration/transducer.png" : "icons/demonstration/transducer@2x.png";
+    const std::string path =
+        scale == 1 ? "icons/demonstration/transducer.png" : "icons/demonstration/transducer@2x.png";
     SCOPED_TRACE(path);
     const AssetFile* f = Find(path);
     ASSERT_NE(f, nullptr);

@@ -17,7 +17,8 @@ AssetFile Bmp24(std::string path, const Canvas& canvas, Colour background) {
   f.bytes = EncodeBmp24(canvas.Width(), canvas.Height(), rgb);
   f.previewWidth = canvas.Width();
   f.previewHeight = canvas.Height();
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) f.previewRgba.insert(f.previewRgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    f.previewRgba.insert(f.previewRgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
   return f;
 }
 
@@ -42,8 +43,9 @@ const Colour kLumen = Hex(0x6E0E16);
 Canvas DrawBlankPanel() {
   const Size s = kBlankPanelSize;
   Canvas c(s.width, s.height, kPanelBottom);
-  c.FillAll(Paint::Linear({0, 0}, {0, static_cast<double>(s.height)},
-                          {{0.0f, kPanelTop}, {0.55f, Mix(kPanelTop, kPanelBottom, 0.6f)}, {1.0f, kPanelBottom}}));
+  c.FillAll(
+      Paint::Linear({0, 0}, {0, static_cast<double>(s.height)},
+                    {{0.0f, kPanelTop}, {0.55f, Mix(kPanelTop, kPanelBottom, 0.6f)}, {1.0f, kPanelBottom}}));
   // A faint sheen across the upper third, like a glass instrument face.
   c.FillAll(Paint::Radial({s.width * 0.5, -s.height * 0.15}, s.width * 0.75, s.height * 0.6,
                           {{0.0f, WithAlpha(theme::kWhite, 0.07f)}, {1.0f, WithAlpha(theme::kWhite, 0.0f)}}));
@@ -69,7 +71,8 @@ Canvas DrawAnglePicture() {
     const double y = kAngleSkinY + 18.0 + k * 23.0;
     Path layer;
     layer.MoveTo({0, y});
-    for (int x = 0; x <= s.width; x += 40) layer.LineTo({static_cast<double>(x), y + 2.5 * std::sin(x * 0.013 + k)});
+    for (int x = 0; x <= s.width; x += 40)
+      layer.LineTo({static_cast<double>(x), y + 2.5 * std::sin(x * 0.013 + k)});
     c.StrokePath(layer, 1.2, Paint::Solid(WithAlpha(kTissueBottom, 0.35f)));
   }
   c.FillPath(Path::Rect(0, kAngleSkinY - 1, w, 4),
@@ -83,12 +86,16 @@ Canvas DrawAnglePicture() {
   const double right = kAngleVesselRight;
   const double wall = kAngleWallWidth;
   Canvas vessel(s.width, s.height);
-  vessel.FillPath(Path::Rect(left, axis - half - wall, right - left, kAngleLumenHeight + 2 * wall),
-                  Paint::Linear({0, axis - half - wall}, {0, axis + half + wall},
-                                {{0.0f, Mix(kWall, kTissueTop, 0.3f)}, {0.5f, kWall}, {1.0f, Mix(kWall, kTissueBottom, 0.3f)}}));
+  vessel.FillPath(
+      Path::Rect(left, axis - half - wall, right - left, kAngleLumenHeight + 2 * wall),
+      Paint::Linear(
+          {0, axis - half - wall}, {0, axis + half + wall},
+          {{0.0f, Mix(kWall, kTissueTop, 0.3f)}, {0.5f, kWall}, {1.0f, Mix(kWall, kTissueBottom, 0.3f)}}));
   vessel.FillPath(Path::Rect(left, axis - half, right - left, kAngleLumenHeight),
                   Paint::Linear({0, axis - half}, {0, axis + half},
-                                {{0.0f, Mix(kLumen, theme::kNight, 0.35f)}, {0.5f, kLumen}, {1.0f, Mix(kLumen, theme::kNight, 0.35f)}}));
+                                {{0.0f, Mix(kLumen, theme::kNight, 0.35f)},
+                                 {0.5f, kLumen},
+                                 {1.0f, Mix(kLumen, theme::kNight, 0.35f)}}));
   // Fade the two ends over 24 pixels.
   Canvas fade(s.width, s.height);
   fade.FillAll(Paint::Linear({left, 0}, {right, 0},
@@ -115,12 +122,14 @@ Canvas DrawTransducerSprite(int scale) {
                                  {{0.0f, Hex(0xC9D3DD)}, {0.5f, Hex(0x8E9BA8)}, {1.0f, Hex(0x55616D)}}));
   c.StrokePath(body, 0.8 * k, Paint::Solid(Hex(0x2A323B)));
   const Path face = Path::RoundedRect(13.0 * k, 0.5 * k, 4.5 * k, 13.0 * k, 1.2 * k);
-  c.FillPath(face, Paint::Linear({13.0 * k, 0}, {17.5 * k, 0}, {{0.0f, Hex(0x1E6FE8)}, {1.0f, theme::kCyan}}));
+  c.FillPath(face,
+             Paint::Linear({13.0 * k, 0}, {17.5 * k, 0}, {{0.0f, Hex(0x1E6FE8)}, {1.0f, theme::kCyan}}));
   c.StrokePath(face, 0.8 * k, Paint::Solid(Hex(0x0B2E4A)));
   // Grip lines on the body.
   for (int g = 0; g < 3; ++g) {
     const double x = (4.0 + 3.0 * g) * k;
-    c.StrokePath(Path::Polyline({{x, 4.0 * k}, {x, 10.0 * k}}), 0.7 * k, Paint::Solid(WithAlpha(Hex(0x2A323B), 0.6f)));
+    c.StrokePath(Path::Polyline({{x, 4.0 * k}, {x, 10.0 * k}}), 0.7 * k,
+                 Paint::Solid(WithAlpha(Hex(0x2A323B), 0.6f)));
   }
   return c;
 }

@@ -26,8 +26,8 @@ void EmbolusInjection::AddAt(SampleRing& ring, int index, std::int64_t value, in
   slot = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFFu));
 }
 
-void EmbolusInjection::Inject(SampleRing& ring, const std::int32_t* values, int n, int oldestUntaken, int gain,
-                              int clip) {
+void EmbolusInjection::Inject(SampleRing& ring, const std::int32_t* values, int n, int oldestUntaken,
+                              int gain, int clip) {
   if (n <= 0) return;
   n = std::min(n, kQueueSize - kEndGap);
   ++injected_;

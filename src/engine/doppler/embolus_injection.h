@@ -20,8 +20,8 @@ namespace sonavi::doppler {
 
 class EmbolusInjection {
  public:
-  static constexpr int kEndGap = 15;          // values between the embolus's end and the write index
-  static constexpr int kQueueSize = 2048;     // above the longest embolus (1020 values)
+  static constexpr int kEndGap = 15;       // values between the embolus's end and the write index
+  static constexpr int kQueueSize = 2048;  // above the longest embolus (1020 values)
   static constexpr int kClipActiveBelow = 30000;
 
   // Adds n values, each times gain; with clip below 30000 each sum is limited

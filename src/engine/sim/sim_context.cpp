@@ -381,8 +381,8 @@ void CSimContext::InjectEmbolus(const std::int32_t* values, int n) {
   if (n <= 0 || generator == nullptr) return;
   // The display and the sound take this main step's values from the write
   // index the step began with: the display's read index plus one column.
-  const int oldestUntaken =
-      ((instrument.display->ReadIndex() + instrument.settings.columnStep) & doppler::SampleRing::kEvenMask) + 1;
+  const int stepStart = instrument.display->ReadIndex() + instrument.settings.columnStep;
+  const int oldestUntaken = (stepStart & doppler::SampleRing::kEvenMask) + 1;
   generator->Injection().Inject(*instrument.ring, values, n, oldestUntaken, embolusGain, embolusClip);
 }
 
