@@ -274,6 +274,34 @@ TEST(CoursePages, PracticalPagesSetUpTheirStateAndUndoIt) {
   }
 }
 
+// The demonstration pages: each starts its demonstration on opening, ends it
+// with the exit command and keeps the picture area the animation draws in.
+TEST(CoursePages, DemonstrationPagesStartTheirDemonstrationAndEndIt) {
+  struct Case {
+    const char* page;
+    const char* start;
+    std::optional<int> pictureHeight;
+  };
+  const Case cases[] = {
+      {"d_pulsed.htm", "@_dop{initpw}", 256},
+      {"d_angle.htm", "@_dop{initin}", 256},
+      {"d_profiles.htm", "@_dop{initvp}", 128},
+      {"d_alias.htm", "@_dop{initny_nyqu}", std::nullopt},
+      {"d_turb.htm", "@_dop{initmu_turb}", std::nullopt},
+      {"d_emboli.htm", "@_dop{initem}", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const ShippedPage* p = FindPage(c.page);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->directives.startCommand, std::optional<std::string>(c.start));
+    EXPECT_EQ(p->directives.exitCommand, std::optional<std::string>("@_dop{exit}"));
+    EXPECT_EQ(p->directives.pictureHeight, c.pictureHeight);
+    // Controls besides the start and the exit.
+    EXPECT_GE(std::count_if(p->page.links.begin(), p->page.links.end(), IsCommand), 4);
+  }
+}
+
 // [SECTION] Contents
 
 TEST(CoursePages, ContentsListEveryChapterInOrderWithAllItsPages) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "anatomy/anatomy_picture_layout.h"
 #include "anatomy/animation_requests.h"
 #include "asset_set.h"
+#include "demonstration_pictures.h"
 #include "doppler/spectral_palette.h"
 #include "icons.h"
 #include "image_files.h"
@@ -125,7 +127,8 @@ TEST_F(GeneratedAssets, BitmapHeadersAreValidWithTheirSizesAndDepths) {
       {"Images/z_doppler.bmp", 360, 440, 24},     {"Images/z_willis.bmp", 600, 720, 24},
       {"Images/speaker_on.bmp", 24, 24, 24},      {"Images/speaker_off.bmp", 24, 24, 24},
       {"Images/scale_markers.bmp", 48, 16, 24},   {"Images/colour_strip.bmp", 32, 86, 8},
-      {"Images/rcbf_template.bmp", 128, 128, 24},
+      {"Images/rcbf_template.bmp", 128, 128, 24}, {"Images/z_blank.bmp", 560, 400, 24},
+      {"Images/z_angle.bmp", 560, 256, 24},
   };
   for (const BmpCase& c : cases) {
     SCOPED_TRACE(c.path);
@@ -295,6 +298,68 @@ TEST_F(GeneratedAssets, IconsArePngsOfTheirSizes) {
       EXPECT_EQ(raw[1 + 3], 0);
     }
   }
+}
+
+// The demonstrations' pictures: the transducer sprite at both scales, the
+// calm gradient of the blank face, and the artery section where the angle
+// animation expects it (axis at y 189, a 20-pixel dark-red lumen between
+// light walls, tissue under a skin line).
+TEST_F(GeneratedAssets, DemonstrationPicturesHaveTheirSizesAndGeometry) {
+  for (const int scale : {1, 2}) {
+    const std::string path =
+        scale == 1 ? "icons/demonstration/transducer.png" : "icons/demonstration/transducer@2x.png";
+    SCOPED_TRACE(path);
+    const AssetFile* f = Find(path);
+    ASSERT_NE(f, nullptr);
+    std::uint32_t w = 0, h = 0;
+    const Bytes raw = UnpackStoredPng(f->bytes, &w, &h);
+    EXPECT_EQ(w, 18u * scale);
+    EXPECT_EQ(h, 14u * scale);
+    ASSERT_EQ(raw.size(), (w * 4 + 1) * h);
+    int opaque = 0;
+    for (std::uint32_t y = 0; y < h; ++y) {
+      for (std::uint32_t x = 0; x < w; ++x) opaque += raw[y * (w * 4 + 1) + 1 + x * 4 + 3] > 128;
+    }
+    EXPECT_GT(opaque, static_cast<int>(w * h / 2));
+  }
+
+  const Bytes blank = DrawBlankPanel().ToRgb8(Hex(0x000000), false);
+  const Bytes angle = DrawAnglePicture().ToRgb8(Hex(0x000000), false);
+  const auto rgb = [](const Bytes& b, int width, int x, int y) {
+    const std::size_t o = (static_cast<std::size_t>(y) * width + x) * 3;
+    return std::array<int, 3>{b[o], b[o + 1], b[o + 2]};
+  };
+  // Blank: bluish everywhere, lighter at the top than at the bottom, no hard steps.
+  const auto top = rgb(blank, 560, 280, 40);
+  const auto bottom = rgb(blank, 560, 280, 360);
+  EXPECT_GT(top[2], top[0]);
+  EXPECT_GT(bottom[2], bottom[0]);
+  EXPECT_GT(top[0] + top[1] + top[2], bottom[0] + bottom[1] + bottom[2] + 30);
+  for (int y = 2; y + 3 < 400; ++y) {
+    const auto a = rgb(blank, 560, 100, y);
+    const auto b = rgb(blank, 560, 100, y + 1);
+    EXPECT_LE(std::abs(a[2] - b[2]), 3) << y;
+  }
+  // Angle: dark red on the axis within the vessel, light walls just outside
+  // the lumen, tissue (not red) beyond the ends and above, gel above the skin.
+  for (const int x : {140, 260, 380}) {
+    const auto lumen = rgb(angle, 560, x, kAngleAxisY);
+    EXPECT_GT(lumen[0], 2 * lumen[1]) << x;
+    EXPECT_LT(lumen[0], 160) << x;
+    for (const int dy : {-kAngleLumenHeight / 2 - 2, kAngleLumenHeight / 2 + 1}) {
+      const auto wall = rgb(angle, 560, x, kAngleAxisY + dy);
+      EXPECT_GT(wall[0] + wall[1] + wall[2], 3 * 170) << x << " " << dy;
+    }
+    const auto inside = rgb(angle, 560, x, kAngleAxisY + kAngleLumenHeight / 2 - 2);
+    EXPECT_GT(inside[0], 2 * inside[1]) << x;
+  }
+  for (const int x : {40, 500}) {
+    const auto tissue = rgb(angle, 560, x, kAngleAxisY);
+    EXPECT_LT(tissue[0], 2 * tissue[1]) << x;
+  }
+  const auto gel = rgb(angle, 560, 280, kAngleSkinY - 8);
+  const auto flesh = rgb(angle, 560, 280, kAngleSkinY + 40);
+  EXPECT_LT(gel[0] + gel[1] + gel[2], flesh[0] + flesh[1] + flesh[2] - 150);
 }
 
 TEST(ChecksumTest, MatchTheStandardCheckValues) {

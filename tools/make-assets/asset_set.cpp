@@ -6,6 +6,7 @@
 #include "click_sound.h"
 #include "course_assets.h"
 #include "course_spectra.h"
+#include "demonstration_pictures.h"
 #include "head_pictures.h"
 #include "icons.h"
 #include "motifs.h"
@@ -119,6 +120,7 @@ std::vector<AssetFile> BuildAllAssets() {
   }
 
   for (AssetFile& f : BuildTextbookAssets()) files.push_back(std::move(f));
+  for (AssetFile& f : BuildDemonstrationAssets()) files.push_back(std::move(f));
 
   // The desktop's program icon in the hicolor theme's sizes, for the
   // package (not part of the program folder).

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 
+#include "doppler/embolus_injection.h"
 #include "model/circulation_model.h"
 
 namespace sonavi::doppler {
@@ -76,6 +77,11 @@ class DopplerSignalGenerator final : public model::DopplerSampleSource {
   // most kMaxEmbolusValues); 0 when no embolus applies.
   int GenerateEmbolus(std::int32_t* out, bool speedUpOn);
 
+  // Where the context adds the emboli into the sample ring; it keeps the part
+  // of an embolus that waits for the next blocks.
+  EmbolusInjection& Injection() { return injection_; }
+  const EmbolusInjection& Injection() const { return injection_; }
+
   // Refills the noise pool (on) or clears it; the flag is the model's
   // dopplerNoise.
   void SetDopplerNoise(bool on);
@@ -115,6 +121,7 @@ class DopplerSignalGenerator final : public model::DopplerSampleSource {
   void SetPortableSynthesis(bool on) { portableSynthesis_ = on; }
 
  private:
+  EmbolusInjection injection_;
   // The component tables are stored by bin: column b holds cos[t][b] for
   // t = 0..127 and then repeats its start, so that the kMaxSamples rows a
   // call reads from any start row lie in order in memory.

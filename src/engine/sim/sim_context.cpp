@@ -32,11 +32,8 @@ constexpr int kTextbookMinWidth = 320, kTextbookMaxWidth = 640;
 constexpr int kTextbookHeightMargin = 32;
 constexpr std::string_view kTextbookWidthKey = "exploredx=";
 
-// Embolus injection: the random draw hits when (r AND mask) equals 7; the
-// added values end 15 values before the write index.
+// Embolus injection: the random draw hits when (r AND mask) equals 7.
 constexpr int kEmbolusHit = 7;
-constexpr int kEmbolusEndGap = 15;
-constexpr int kEmbolusClipActiveBelow = 30000;
 
 }  // namespace
 
@@ -354,6 +351,8 @@ int CSimContext::RunModelSubStep(int embolusMask) {
       }
     }
     instrument.ring->Append(values, count);
+    // The part of an embolus that waited for this block.
+    if (generator != nullptr) generator->Injection().Flush(*instrument.ring, embolusClip);
   }
 
   // The beat flag is cleared even without a trend monitor, or the display
@@ -379,18 +378,12 @@ int CSimContext::RunModelSubStep(int embolusMask) {
 }
 
 void CSimContext::InjectEmbolus(const std::int32_t* values, int n) {
-  if (n <= 0) return;
-  n = std::min(n, doppler::SampleRing::kSize);
-  const bool clipped = embolusClip < kEmbolusClipActiveBelow;
-  doppler::SampleRing& ring = *instrument.ring;
-  int index = ring.writeIndex - kEmbolusEndGap + 1 - n;
-  for (int i = 0; i < n; ++i, ++index) {
-    std::int16_t& slot = ring.values[static_cast<unsigned>(index) & doppler::SampleRing::kIndexMask];
-    std::int64_t v = slot + static_cast<std::int64_t>(values[i]) * embolusGain;
-    if (clipped && v > embolusClip) v = embolusClip;
-    // Stored as 16 bits: louder sums wrap, as every 16-bit product of the chain does.
-    slot = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFFu));
-  }
+  if (n <= 0 || generator == nullptr) return;
+  // The display and the sound take this main step's values from the write
+  // index the step began with: the display's read index plus one column.
+  const int stepStart = instrument.display->ReadIndex() + instrument.settings.columnStep;
+  const int oldestUntaken = (stepStart & doppler::SampleRing::kEvenMask) + 1;
+  generator->Injection().Inject(*instrument.ring, values, n, oldestUntaken, embolusGain, embolusClip);
 }
 
 // [SECTION] Wheel, timer bar, depth report, power warning, animation requests, batches
