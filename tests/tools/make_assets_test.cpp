@@ -278,6 +278,7 @@ TEST_F(GeneratedAssets, IconsArePngsOfTheirSizes) {
     sizes["icons/window/" + std::string(icon.name) + "_32.png"] = 32;
     sizes["icons/window/" + std::string(icon.name) + "_64.png"] = 64;
   }
+  sizes["icons/window/sonavi_128.png"] = 128;
   for (const int size : kDesktopIconSizes) sizes[DesktopIconPath(size)] = static_cast<std::uint32_t>(size);
   for (const auto& [path, size] : sizes) {
     SCOPED_TRACE(path);

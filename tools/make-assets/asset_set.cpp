@@ -118,6 +118,9 @@ std::vector<AssetFile> BuildAllAssets() {
     files.push_back(Png(stem + "_32.png", DrawWindowIcon(icon.glyph, 32)));
     files.push_back(Png(stem + "_64.png", DrawWindowIcon(icon.glyph, 64)));
   }
+  // The about box shows the program's icon at 64 pixels: at scale factor 2
+  // it takes this one.
+  files.push_back(Png("icons/window/sonavi_128.png", DrawWindowIcon(Glyph::kProgram, 128)));
 
   for (AssetFile& f : BuildTextbookAssets()) files.push_back(std::move(f));
   for (AssetFile& f : BuildDemonstrationAssets()) files.push_back(std::move(f));

@@ -7,7 +7,7 @@
 //            bitmaps, the scale markers (24-bit) and the colour-scale strip
 //            (8-bit, 32 x 86)
 //   icons/toolbar/  one PNG per toolbar button, 24 px, and NAME@2x.png, 48 px
-//   icons/window/   NAME_32.png and NAME_64.png window icons
+//   icons/window/   NAME_32.png and NAME_64.png window icons (and sonavi_128.png)
 //   icons/instrument/  the speaker and marker images as PNG with alpha, 1x and @2x
 //   Images/z_lat_l.bmp ... z_ext_r.bmp, Z_RESTORE.BMP  the 3D window's pictures
 //   icons/cursors/, icons/insonation/  its cursors and help icon

@@ -53,6 +53,8 @@ CMainFrame::CMainFrame(sim::CSimContext& context, SharedGraphics& graphics, Mess
   QIcon windowIcon;
   AddIconFile(windowIcon, iconFolder / "window" / "sonavi_32.png");
   AddIconFile(windowIcon, iconFolder / "window" / "sonavi_64.png");
+  // For the about box's 64-pixel icon at scale factor 2.
+  AddIconFile(windowIcon, iconFolder / "window" / "sonavi_128.png");
   if (!windowIcon.isNull()) setWindowIcon(windowIcon);
 
   view_ = new CSonaviView(context, graphics, boxes, this);

@@ -16,6 +16,9 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +52,39 @@ constexpr int kMaxClientHeight = 600;
 
 const QColor kBandColour(212, 208, 200);
 
+// How much wider than width the control must be to show its whole text in
+// the font it has (0 when it fits). The widths were made for a narrow
+// bitmap font; the system's stand-in for it is often wider.
+int MissingTextWidth(QWidget& w, int width) {
+  const QFontMetrics metrics(w.font());
+  QStyle& style = *w.style();
+  if (auto* combo = qobject_cast<QComboBox*>(&w)) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.rect = QRect(0, 0, width, anatomy::kControlBandHeight - 2);
+    const int field =
+        style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+    int text = 0;
+    for (int i = 0; i < combo->count(); ++i)
+      text = std::max(text, metrics.horizontalAdvance(combo->itemText(i)));
+    return std::max(0, text + 1 - field);
+  }
+  auto* button = qobject_cast<QAbstractButton*>(&w);
+  if (button == nullptr || button->text().trimmed().isEmpty()) return 0;
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  option.rect = QRect(0, 0, width, anatomy::kControlBandHeight - 2);
+  const QStyle::SubElement contents =
+      qobject_cast<QCheckBox*>(button) != nullptr      ? QStyle::SE_CheckBoxContents
+      : qobject_cast<QRadioButton*>(button) != nullptr ? QStyle::SE_RadioButtonContents
+                                                       : QStyle::SE_PushButtonContents;
+  const int room = style.subElementRect(contents, &option, button).width();
+  // A pixel to spare: a text measured at one scale factor may come out a
+  // fraction wider at another.
+  return std::max(0, metrics.horizontalAdvance(button->text()) + 1 - room);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -75,12 +111,18 @@ void C3D::SetPictureFolder(std::optional<std::filesystem::path> folder) {
 }
 
 void C3D::BuildControls() {
-  QFont font(QStringLiteral("MS Sans Serif"));
+  // Without the narrow bitmap face, the program's Arial-like face (as the
+  // other panels have) before the system's wider default sans.
+  QFont font;
+  font.setFamilies(
+      {QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(10);
   int x = 1;
   const auto place = [&](QWidget* w, int width, std::string_view tip) {
     w->setParent(this);
     w->setFont(font);
+    width += MissingTextWidth(*w, width);
     w->setGeometry(x, 1, width, anatomy::kControlBandHeight - 2);
     w->setFocusPolicy(Qt::NoFocus);
     if (!tip.empty()) w->setToolTip(ToQString(tip));
@@ -110,6 +152,8 @@ void C3D::BuildControls() {
   blank_ = new QPushButton(QStringLiteral(" "));
   place(blank_, 6, {});
   redLeftBox_->hide();
+  // Controls grown to their texts may need more than the usual minimum.
+  setMinimumWidth(std::max(kMinClientWidth, x));
 
   // Only the user's own selections act: the program's refreshes block them.
   connect(insonationButton_, &QPushButton::clicked, this, [this] {

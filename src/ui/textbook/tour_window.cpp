@@ -209,6 +209,9 @@ void CTour::SetIconFolder(const std::filesystem::path& folder) {
       const std::filesystem::path base = folder / "textbook" / std::string(kButtonIcons[k]);
       const QString one = QString::fromStdString(base.string() + ".png");
       if (QFile::exists(one)) icon.addFile(one);
+      // The double-size picture for scale factor 2, named as the toolbar's.
+      const QString two = QString::fromStdString(base.string() + "@2x.png");
+      if (QFile::exists(two)) icon.addFile(two);
     }
     buttons_[k]->setIcon(icon);
     buttons_[k]->setIconSize(QSize(24, 24));

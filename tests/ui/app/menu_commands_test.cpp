@@ -344,5 +344,38 @@ TEST_F(FrameTest, ToolbarAndStatusBarItemsToggleThem) {
   EXPECT_TRUE(frame.statusBar()->isHidden());
 }
 
+// At scale factor 2 the frame's icons take their double-size pictures: the
+// toolbar's @2x files, and for the about box's 64-pixel icon (the window
+// icon at 64) the 128-pixel one. Each file in its own colour tells which
+// one is drawn.
+TEST_F(AppTest, IconsTakeTheirDoubleSizePicturesAtScaleFactorTwo) {
+  const std::filesystem::path icons = folder.Path() / "icons";
+  std::filesystem::create_directories(icons / "window");
+  std::filesystem::create_directories(icons / "toolbar");
+  const auto save = [](const std::filesystem::path& file, int size, QRgb colour) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+  };
+  save(icons / "window" / "sonavi_32.png", 32, qRgb(200, 0, 0));
+  save(icons / "window" / "sonavi_64.png", 64, qRgb(0, 200, 0));
+  save(icons / "window" / "sonavi_128.png", 128, qRgb(0, 0, 200));
+  save(icons / "toolbar" / "about.png", 24, qRgb(200, 200, 0));
+  save(icons / "toolbar" / "about@2x.png", 48, qRgb(0, 200, 200));
+  MakeApp();
+  const CMainFrame& frame = app->Frame();
+
+  const QPixmap about = frame.windowIcon().pixmap(QSize(64, 64), 2.0);
+  EXPECT_EQ(about.size(), QSize(128, 128));
+  EXPECT_EQ(about.toImage().pixel(64, 64), qRgb(0, 0, 200));
+  EXPECT_EQ(frame.windowIcon().pixmap(QSize(64, 64), 1.0).toImage().pixel(32, 32), qRgb(0, 200, 0));
+
+  const QAction* button = frame.Action(cmd::kAbout);
+  ASSERT_NE(button, nullptr);
+  const QPixmap sharp = button->icon().pixmap(QSize(24, 24), 2.0);
+  EXPECT_EQ(sharp.size(), QSize(48, 48));
+  EXPECT_EQ(sharp.toImage().pixel(24, 24), qRgb(0, 200, 200));
+}
+
 }  // namespace
 }  // namespace sonavi::ui

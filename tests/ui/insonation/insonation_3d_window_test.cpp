@@ -10,6 +10,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <cmath>
@@ -135,7 +138,9 @@ TEST_F(Insonation3D, CaptionControlsAndTooltipsInOneRow) {
     EXPECT_GE(c.widget->geometry().left(), right);
     right = c.widget->geometry().right() + 1;
   }
-  EXPECT_LE(right, 400);
+  // The band fits the narrowest window the user can make.
+  EXPECT_LE(right, window->minimumWidth());
+  EXPECT_GE(window->minimumWidth(), 400);
   QStringList names;
   for (int i = 0; i < window->ApproachCombo()->count(); ++i) names << window->ApproachCombo()->itemText(i);
   EXPECT_EQ(names, (QStringList{"Temporal", "Temp-Pariet", "Orbital", "Suboccipital", "Extracranial"}));
@@ -143,6 +148,50 @@ TEST_F(Insonation3D, CaptionControlsAndTooltipsInOneRow) {
   EXPECT_TRUE(window->RedLeftBox()->isHidden());
   EXPECT_TRUE(window->LeftRadio()->isChecked());
   EXPECT_FALSE(window->RightRadio()->isChecked());
+}
+
+// The band's widths were made for a narrow bitmap font: in the font the
+// system gives, every text must still show whole (at either scale factor the
+// logical widths are the same), and in 3D mode the "Red Left" box too.
+TEST_F(Insonation3D, EveryControlShowsItsWholeTextInTheBand) {
+  Open();
+  window->StereoBox()->click();
+  Step();
+  ASSERT_TRUE(window->RedLeftBox()->isVisible());
+  int right = 0;
+  for (QWidget* w :
+       {static_cast<QWidget*>(window->InsonationButton()), static_cast<QWidget*>(window->ApproachCombo()),
+        static_cast<QWidget*>(window->LeftRadio()), static_cast<QWidget*>(window->RightRadio()),
+        static_cast<QWidget*>(window->StereoBox()), static_cast<QWidget*>(window->RedLeftBox()),
+        static_cast<QWidget*>(window->DepthPlus()), static_cast<QWidget*>(window->DepthMinus())}) {
+    const QFontMetrics metrics(w->font());
+    int room = 0, text = 0;
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      QStyleOptionComboBox option;
+      option.initFrom(combo);
+      room = w->style()
+                 ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                 .width();
+      for (int i = 0; i < combo->count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(combo->itemText(i)));
+    } else {
+      auto* button = qobject_cast<QAbstractButton*>(w);
+      ASSERT_NE(button, nullptr);
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const QStyle::SubElement contents = qobject_cast<QCheckBox*>(w)      ? QStyle::SE_CheckBoxContents
+                                          : qobject_cast<QRadioButton*>(w) ? QStyle::SE_RadioButtonContents
+                                                                           : QStyle::SE_PushButtonContents;
+      room = w->style()->subElementRect(contents, &option, button).width();
+      text = metrics.horizontalAdvance(button->text());
+    }
+    SCOPED_TRACE(w->metaObject()->className());
+    EXPECT_GE(room, text) << w->geometry().width();
+    EXPECT_GE(w->geometry().left(), right);
+    right = w->geometry().right() + 1;
+  }
+  EXPECT_LE(right, window->width());
 }
 
 TEST_F(Insonation3D, ControlsReportSetFlagsAndSaveSettings) {

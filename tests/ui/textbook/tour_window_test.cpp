@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "course_assets.h"
 #include "engine/sim/fake_panels.h"
@@ -190,6 +191,25 @@ TEST_F(TourWindowTest, GeometryCaptionTooltipsAndScrollBar) {
   QTest::keyClick(window.get(), Qt::Key_Down);
   EXPECT_EQ(State().Scroll(), 8);
   EXPECT_EQ(window->ScrollBar()->value(), 8);
+}
+
+// The buttons' pictures: the 24-pixel file at scale factor 1, its @2x file
+// at 2 (each in its own colour).
+TEST_F(TourWindowTest, ButtonPicturesTakeTheirDoubleSizeFileAtRatioTwo) {
+  const std::filesystem::path icons = folder.Path() / "icons";
+  std::filesystem::create_directories(icons / "textbook");
+  for (const auto& [name, size, colour] :
+       {std::tuple{"back.png", 24, qRgb(200, 0, 0)}, std::tuple{"back@2x.png", 48, qRgb(0, 0, 200)}}) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString((icons / "textbook" / name).string()), "PNG"));
+  }
+  window->SetIconFolder(icons);
+  const QIcon icon = window->Button(1125)->icon();
+  const QPixmap sharp = icon.pixmap(QSize(24, 24), 2.0);
+  EXPECT_EQ(sharp.size(), QSize(48, 48));
+  EXPECT_EQ(sharp.toImage().pixel(24, 24), qRgb(0, 0, 200));
+  EXPECT_EQ(icon.pixmap(QSize(24, 24), 1.0).toImage().pixel(12, 12), qRgb(200, 0, 0));
 }
 
 TEST_F(TourWindowTest, PageColoursAtRatioOneAndTwo) {
