@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "doppler/fixed_point_fft.h"
 #include "doppler/manual_sound_buffer.h"
+#include "doppler/sample_ring.h"
 #include "engine/sim/fake_panels.h"
 #include "sim/command_language.h"
 #include "sim/sim_context.h"
@@ -454,6 +456,45 @@ TEST_F(DemonstrationsTest, SynthesisSweepsItsLineThroughTheBins) {
   // Bins 2 to 41 of 128.
   EXPECT_NEAR(lowest * 128 / (2 * 3.141592653589793), 2, 1);
   EXPECT_NEAR(highest * 128 / (2 * 3.141592653589793), 41, 1);
+}
+
+// The instrument's own transform sees the synthetic line where its phase
+// step puts it: bin step x 128 / 2 pi, within one bin, over the whole sweep.
+TEST_F(DemonstrationsTest, TheInstrumentsSpectrumFindsTheLineInItsBin) {
+  auto peakOfMode = [&](int mode, int blocks, std::vector<std::pair<double, int>>& peaks) {
+    auto ring = std::make_unique<doppler::SampleRing>();
+    std::vector<std::int32_t> block(140);
+    for (int i = 0; i < blocks; ++i) {
+      const double step = demo->PhaseStep();
+      demo->SyntheticSamples(block.data(), 140);
+      ring->Append(block.data(), 140);
+      doppler::SpectralArray a{}, b{};
+      doppler::DopplerSettings settings;
+      doppler::AssembleSpectralInput(*ring, ring->writeIndex & ~1, settings, a, b);
+      doppler::ComputeSpectrum(a, b);
+      int best = 1;
+      for (int m = 1; m < 64; ++m)
+        if (b[static_cast<std::size_t>(m)] > b[static_cast<std::size_t>(best)]) best = m;
+      if (i >= 2) peaks.push_back({step, b[static_cast<std::size_t>(best)]});
+      if (i >= 2) {
+        EXPECT_NEAR(best, (step + demo->PhaseStep()) / 2 * 128 / (2 * 3.141592653589793), 1.0)
+            << "mode " << mode << " block " << i;
+      }
+    }
+  };
+  Run("_dop{initvp}");
+  std::vector<std::pair<double, int>> weak, strong;
+  peakOfMode(1, 2000, weak);
+  // Mode 2 from the same start sweeps the same steps: four times the
+  // amplitude is sixteen times the power, 16 codes higher (a little more
+  // where the weak line's whole-number samples lose some of theirs).
+  Run("_dop{exit}");
+  Run("_dop{velp2}");
+  peakOfMode(2, 200, strong);
+  for (std::size_t k = 0; k < strong.size(); k += 20) {
+    EXPECT_DOUBLE_EQ(strong[k].first, weak[k].first);
+    EXPECT_NEAR(strong[k].second - weak[k].second, 16, 3);
+  }
 }
 
 TEST_F(DemonstrationsTest, PlugFlowFollowsTheMcaOnTheInstrumentsScale) {
