@@ -800,7 +800,8 @@ void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out) {
   out << "\"}";
   out << ", \"demonstration\": {\"active\": ";
   WriteJsonString(out, summary.demonstrationActive);
-  out << ", \"angle\": " << summary.demonstrationAngle << ", \"profileMode\": " << summary.demonstrationProfileMode
+  out << ", \"angle\": " << summary.demonstrationAngle
+      << ", \"profileMode\": " << summary.demonstrationProfileMode
       << ", \"tones\": " << summary.demonstrationTones << '}';
   if (summary.textbook) {
     out << ", \"textbook\": {\"page\": ";

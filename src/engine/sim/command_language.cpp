@@ -218,7 +218,8 @@ void DemonstrationToken(CSimContext& context, string_view w, int n) {
     if (demo != nullptr) demo->MarkTurbulenceActive();
   }
   if (Contains(w, "music") && model != nullptr) {
-    if (demo == nullptr || !demo->TurbulenceActive()) SetDemonstrationMode(*model, model->turbulenceDemoMode, 2);
+    if (demo == nullptr || !demo->TurbulenceActive())
+      SetDemonstrationMode(*model, model->turbulenceDemoMode, 2);
     model->SetMusicalMurmur(n);
     if (demo != nullptr) {
       demo->NoteMusicalMurmurLevel(n);

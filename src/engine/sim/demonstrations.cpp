@@ -44,9 +44,9 @@ constexpr int kWavefronts = 5, kWavefrontSpacing = 6, kWavefrontLeftLimit = 23;
 constexpr int kEchoArcs = 5;
 constexpr int kObjectDiameter = 8;
 constexpr int kRangeGateHalfWidth = 32;
-constexpr int kObjectStep = -13;        // position units per call and velocity
-constexpr int kObjectRestart = 1664;    // position units per velocity at a new burst
-constexpr int kObjectReach = 2;         // the front meets the object within 2 px of x + 22
+constexpr int kObjectStep = -13;      // position units per call and velocity
+constexpr int kObjectRestart = 1664;  // position units per velocity at a new burst
+constexpr int kObjectReach = 2;       // the front meets the object within 2 px of x + 22
 constexpr int kMinVelocity = -1, kMaxVelocity = 4;
 constexpr int kPulseAmplitude = 25000, kPulseFrequency = 440;
 constexpr int kMinPulseInterval = 200, kMaxPulseInterval = 600;
@@ -56,12 +56,8 @@ struct EchoTone {
   int frequency, amplitude;
 };
 // Object velocity at the echo -1 .. 4.
-constexpr std::array<EchoTone, 6> kEchoTones = {{{300, 8000},
-                                                 {440, 8000},
-                                                 {600, 8000},
-                                                 {880, 12000},
-                                                 {4000, 32000},
-                                                 {1000, 10000}}};
+constexpr std::array<EchoTone, 6> kEchoTones = {
+    {{300, 8000}, {440, 8000}, {600, 8000}, {880, 12000}, {4000, 32000}, {1000, 10000}}};
 
 // Angle geometry (picture pixels).
 constexpr int kAngleHeight = 256;
@@ -151,7 +147,8 @@ void DemonstrationFrame::AddDot(int x, int y, std::uint32_t colour) {
   if (dotCount < kMaxDots) dots[static_cast<std::size_t>(dotCount++)] = {x, y, colour};
 }
 
-DemonstrationFrame::Text* DemonstrationFrame::AddText(int x, int y, std::uint32_t colour, std::string_view text) {
+DemonstrationFrame::Text* DemonstrationFrame::AddText(int x, int y, std::uint32_t colour,
+                                                      std::string_view text) {
   if (textCount >= kMaxTexts) return nullptr;
   Text& t = texts[static_cast<std::size_t>(textCount++)];
   t.x = x;
@@ -268,7 +265,8 @@ void DemonstrationState::ApplyInstrumentPreset(int preset) {
       SaveInstrumentValue(1);
       settings.outputPower = kEmboliPower;
       settings.attenuation = kEmboliAttenuation;
-      events.redraw |= doppler::redraw::kTexts | doppler::redraw::kColourMap | doppler::redraw::kRecomputeFrozen;
+      events.redraw |=
+          doppler::redraw::kTexts | doppler::redraw::kColourMap | doppler::redraw::kRecomputeFrozen;
       instrument.special.showOutline = false;
       break;
     case kPresetEmboliEnd:
@@ -277,7 +275,8 @@ void DemonstrationState::ApplyInstrumentPreset(int preset) {
       if (attenuationSaved_) settings.attenuation = savedAttenuation_;
       if (directionSaved_) events.Merge(doppler::SetDirection(settings, savedDirection_));
       powerSaved_ = attenuationSaved_ = directionSaved_ = false;
-      events.redraw |= doppler::redraw::kTexts | doppler::redraw::kColourMap | doppler::redraw::kRecomputeFrozen;
+      events.redraw |=
+          doppler::redraw::kTexts | doppler::redraw::kColourMap | doppler::redraw::kRecomputeFrozen;
       recheckPrf();
       instrument.special.showOutline = true;
       break;
@@ -532,7 +531,8 @@ void DemonstrationState::StartAngle() {
   angleActive_ = true;
   drawnAngle_ = -1;
   ApplyAngle(30);
-  if (AnatomyDisplay* anatomy = host_.Anatomy(); anatomy != nullptr) anatomy->PostRequest(kRequestAngleReset, 0);
+  if (AnatomyDisplay* anatomy = host_.Anatomy(); anatomy != nullptr)
+    anatomy->PostRequest(kRequestAngleReset, 0);
   host_.RequestTimerInterval(kHalfRatePeriodMs);
   SetSynthesisMode(64);
   host_.ReportInstrumentEvents(doppler::SetDirection(host_.Instrument().settings, 0));
@@ -545,7 +545,8 @@ void DemonstrationState::StopAngle() {
   SetSynthesisMode(0);
   host_.RequestTimerInterval(kRunPeriodMs);
   host_.RestorePanels(angleSaved_);
-  if (AnatomyDisplay* anatomy = host_.Anatomy(); anatomy != nullptr) anatomy->PostRequest(kRequestAngleReset, 0);
+  if (AnatomyDisplay* anatomy = host_.Anatomy(); anatomy != nullptr)
+    anatomy->PostRequest(kRequestAngleReset, 0);
   // The geometry's own cosines again.
   host_.RestoreSlotGeometry();
 }
@@ -553,7 +554,8 @@ void DemonstrationState::StopAngle() {
 void DemonstrationState::SetAngle(int angle) {
   if (!angleActive_) return;
   ApplyAngle(std::clamp(angle, 0, 90));
-  if (AnatomyDisplay* anatomy = host_.Anatomy(); anatomy != nullptr) anatomy->PostRequest(kRequestAngle, angle_);
+  if (AnatomyDisplay* anatomy = host_.Anatomy(); anatomy != nullptr)
+    anatomy->PostRequest(kRequestAngle, angle_);
 }
 
 void DemonstrationState::ChangeAngle(int delta) {
@@ -605,7 +607,8 @@ void DemonstrationState::DrawAngle() {
   }
   const int endX = static_cast<int>(std::lround(kBeamX + kBeamLength * ux));
   const int endY = static_cast<int>(std::lround(kBeamY + kBeamLength * uy));
-  if (DemonstrationFrame::Text* t = f.AddText(std::min(endX, 500), std::max(endY - 14, 0), kCyan, "phi="); t) {
+  if (DemonstrationFrame::Text* t = f.AddText(std::min(endX, 500), std::max(endY - 14, 0), kCyan, "phi=");
+      t) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%d", angle_);
     t->text.Append(digits);
@@ -812,7 +815,8 @@ void DemonstrationState::DrawProfile() {
     f.AddLine(x, axis + h, kTubeRight, axis + h, kProfileFront);
   }
   f.AddText(4, 2, kCaption, demo_text::kProfileTitle);
-  f.AddText(kTubeRight + 8, axis - 12, kCaption, demo_text::kProfileModes[static_cast<std::size_t>(mode - 1)]);
+  f.AddText(kTubeRight + 8, axis - 12, kCaption,
+            demo_text::kProfileModes[static_cast<std::size_t>(mode - 1)]);
 }
 
 // [SECTION] The host over the context

@@ -30,7 +30,8 @@ namespace sonavi::sim {
 namespace demo_text {
 inline constexpr std::string_view kPulsedWaveTitle = " Pulsed Wave Doppler Principle";
 inline constexpr std::string_view kAngleTitle = " Effects of Angle of Insonation";
-inline constexpr std::string_view kPulsedWaveInstruction = " Use buttons to control Object Velocity and Position";
+inline constexpr std::string_view kPulsedWaveInstruction =
+    " Use buttons to control Object Velocity and Position";
 inline constexpr std::string_view kAngleInstruction = " Use Buttons to Control Insonation Angle";
 inline constexpr std::string_view kAngleLabel = " Insonation Angle : ";
 inline constexpr std::string_view kDegrees = " degrees";
@@ -38,10 +39,12 @@ inline constexpr std::string_view kObject = "Object";
 inline constexpr std::string_view kStopped = " has Stopped ";
 inline constexpr std::string_view kMoving = " is Moving";
 inline constexpr std::string_view kMovingFast = " is Moving Fast";
-inline constexpr std::string_view kSpeedOfSound = " is Moving at Speed of Sound - has only theoretical interest";
+inline constexpr std::string_view kSpeedOfSound =
+    " is Moving at Speed of Sound - has only theoretical interest";
 inline constexpr std::string_view kSupersonic = " is Supersonic !!!";
 inline constexpr std::string_view kMovingAway = " is Moving Away from Transducer";
-inline constexpr std::string_view kBeyondPrf = " Depth is beyond PRF limit - signal is received after new burst";
+inline constexpr std::string_view kBeyondPrf =
+    " Depth is beyond PRF limit - signal is received after new burst";
 inline constexpr std::string_view kWithinPrf = " Depth is within PRF limit";
 inline constexpr std::string_view kProfileTitle = " FFT Spectral Display and Velocity Profiles";
 inline constexpr std::array<std::string_view, 5> kProfileModes = {

@@ -34,7 +34,7 @@ class QToolButton;
 namespace sonavi::sim {
 class CSimContext;
 struct DemonstrationFrame;
-}
+}  // namespace sonavi::sim
 
 namespace sonavi::ui {
 

@@ -139,8 +139,8 @@ TEST_F(DemonstrationsTest, StopAllEndsEachDemonstrationAndRestoresPanelsAndPerio
     const char* start;
     int preset;  // asked for by the stop
   };
-  const Case cases[] = {{"_dop{initpw}", 0}, {"_dop{initin}", 0}, {"_dop{initvp}", 0},
-                        {"_dop{initem}", 67}, {"_dop{turb}", 71}, {"_dop{nyqu}", 69}};
+  const Case cases[] = {{"_dop{initpw}", 0},  {"_dop{initin}", 0}, {"_dop{initvp}", 0},
+                        {"_dop{initem}", 67}, {"_dop{turb}", 71},  {"_dop{nyqu}", 69}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     context->panelState.flags.trend = true;
@@ -177,7 +177,7 @@ TEST_F(DemonstrationsTest, PresetsChangeWhatTheirTableNames) {
   };
   // -1 / -1.0: unchanged from the start values.
   const Case cases[] = {
-      {66, 0.1f, 14, -1, -99, -1, -1, false}, {68, -1.0f, -1, 1, 0, 8000, 110, true},
+      {66, 0.1f, 14, -1, -99, -1, -1, false},   {68, -1.0f, -1, 1, 0, 8000, 110, true},
       {70, -1.0f, -1, 0, -99, 10000, -2, true}, {71, -1.0f, -1, 0, -20, 8000, -2, true},
       {72, -1.0f, -1, -1, -99, -1, -1, true},   {65, -1.0f, -1, -1, -99, -1, -1, true},
   };
@@ -521,7 +521,8 @@ TEST_F(DemonstrationsTest, ProfileModesDrawTheirRowsAndFronts) {
     EXPECT_EQ(f.kind, DemonstrationFrame::Kind::kProfile);
     EXPECT_EQ(f.discCount, c.discs);
     EXPECT_EQ(f.lineCount, c.mode >= 4 ? 4 + 52 : 4 + 3);
-    EXPECT_EQ(std::string(f.texts[1].text.View()), demo_text::kProfileModes[static_cast<std::size_t>(c.mode - 1)]);
+    EXPECT_EQ(std::string(f.texts[1].text.View()),
+              demo_text::kProfileModes[static_cast<std::size_t>(c.mode - 1)]);
   }
   EXPECT_EQ(context->model->velocityProfileMode, 0);
   demo->SetProfileMode(4);
