@@ -122,7 +122,7 @@ void DemonstrationFrame::Clear(Kind k, int x, int y) {
   kind = k;
   originX = x;
   originY = y;
-  wholePicture = picturePart = sprite = false;
+  wholePicture = picturePart = pictureMissing = sprite = false;
   fillCount = lineCount = discCount = arcCount = dotCount = textCount = 0;
   ++serial;
 }
@@ -332,7 +332,7 @@ void DemonstrationState::StartPulsedWave() {
   if (angleActive_) StopAngle();
   ShowTextbookForDrawing();
   host_.SaveAndHide(pulsedWaveMask_, pulsedWaveSaved_);
-  textbook->LoadAreaPicture(kPulsedWavePicture);
+  pictureMissing_ = !textbook->LoadAreaPicture(kPulsedWavePicture);
   host_.SetAudioPlayback(0);
   host_.RequestTimerInterval(kFastPeriodMs);
   pulseFront_ = kPulseStart;
@@ -424,6 +424,7 @@ int DemonstrationState::AnimationStep() {
   DemonstrationFrame& f = frame_;
   f.Clear(DemonstrationFrame::Kind::kPulsedWave, 0, 0);
   f.wholePicture = true;
+  f.pictureMissing = pictureMissing_;
   f.AddFill(kFrameLeft + 1, kFrameTop + 1, right - 1 - (kFrameLeft + 1), top - 9 - (kFrameTop + 1),
             kPulsedWaveBackground);
   f.AddLine(kFrameLeft, kFrameTop, kFrameLeft, top - 8, kFrameLine);
@@ -525,7 +526,7 @@ void DemonstrationState::StartAngle() {
   host_.SaveAndHide(angleMask_, angleSaved_);
   if (host_.Textbook() != nullptr) {
     ShowTextbookForDrawing();
-    host_.Textbook()->LoadAreaPicture(kAnglePicture);
+    pictureMissing_ = !host_.Textbook()->LoadAreaPicture(kAnglePicture);
     host_.Textbook()->SetPictureHeight(kAngleHeight);
   }
   angleActive_ = true;
@@ -587,6 +588,7 @@ bool DemonstrationState::AngleDrawSkips() {
 void DemonstrationState::DrawAngle() {
   DemonstrationFrame& f = frame_;
   f.Clear(DemonstrationFrame::Kind::kAngle, 2, 38);
+  f.pictureMissing = pictureMissing_;
   if (angle_ != drawnAngle_) {
     f.wholePicture = true;
     drawnAngle_ = angle_;

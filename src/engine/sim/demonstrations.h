@@ -107,6 +107,8 @@ struct DemonstrationFrame {
   // The picture of the area: drawn whole, or only the part given, first.
   bool wholePicture = false;
   bool picturePart = false;
+  // The area picture could not be read: the window background stands in.
+  bool pictureMissing = false;
   Fill part;
   bool sprite = false;  // the transducer, 18 x 14, top-left at (spriteX, spriteY)
   int spriteX = 0, spriteY = 0;
@@ -309,6 +311,7 @@ class DemonstrationState : public Demonstrations {
   // Angle.
   int angle_ = 30;
   int drawnAngle_ = -1;
+  bool pictureMissing_ = false;  // the running demonstration's picture did not load
 
   // Profile synthesis.
   int synthesisMode_ = 0;

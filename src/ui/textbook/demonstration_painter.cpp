@@ -36,16 +36,12 @@ void PaintDemonstrationFrame(QPainter& p, const sim::DemonstrationFrame& f, cons
   p.setClipRect(clip);
   p.setRenderHint(QPainter::Antialiasing, false);
   if (f.wholePicture || f.picturePart) {
-    QRect part = f.wholePicture ? QRect(0, 0, areaPicture.isNull() ? clip.width() : areaPicture.width(),
-                                        areaPicture.isNull() ? clip.height() : areaPicture.height())
-                                : QRect(f.part.x, f.part.y, f.part.width, f.part.height);
+    const bool missing = f.pictureMissing || areaPicture.isNull();
+    const QRect whole = missing ? QRect(0, 0, clip.width(), clip.height()) : areaPicture.rect();
+    const QRect part = f.wholePicture ? whole : QRect(f.part.x, f.part.y, f.part.width, f.part.height);
     const QRect target = part.translated(kPictureX, kPictureY);
-    if (areaPicture.isNull()) {
-      p.fillRect(target, background);
-    } else {
-      p.fillRect(target, background);
-      p.drawImage(target.topLeft(), areaPicture, part & areaPicture.rect());
-    }
+    p.fillRect(target, background);
+    if (!missing) p.drawImage(target.topLeft(), areaPicture, part & areaPicture.rect());
   }
   p.translate(f.originX, f.originY);
   for (int i = 0; i < f.fillCount; ++i) {

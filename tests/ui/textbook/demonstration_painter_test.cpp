@@ -66,6 +66,9 @@ TEST(DemonstrationPainter, AnglePartsComeFromTheAreaPictureAtItsOrigin) {
   EXPECT_EQ(At(image, 2 + 150, 38 + 189), QColor(0xFF, 0x90, 0x20));
   EXPECT_EQ(At(image, 2 + 200, 38 + 180), QColor(90, 20, 20));  // inside the band
   EXPECT_EQ(At(image, 2 + 100, 38 + 100), QColor(Qt::white));   // outside: untouched
+  // The demonstration's own picture did not load: an older one is not shown.
+  f.pictureMissing = true;
+  EXPECT_EQ(At(Paint(f, picture, 1.0), 2 + 200, 38 + 180), QColor(200, 200, 200));
 }
 
 TEST(DemonstrationPainter, ANarrowWindowClipsAndNoFrameDrawsNothing) {
