@@ -67,5 +67,16 @@ TEST(DemonstrationScenarios, ThePulsedWaveHoldsTheModelWhileTheClockRunsOnTimerP
   EXPECT_NE(stopped.find("\"active\": \"\""), std::string::npos) << stopped;
 }
 
+TEST(DemonstrationScenarios, AliasingResetsTheModelAndInsonatesTheTripledBasilar) {
+  const std::string out =
+      Invoke({"--seconds", "20", "--window", "6", "--at", "2", "@_dop{nyqu}", "--summary"});
+  EXPECT_NE(out.find("\"active\": \"aliasing\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"insonated\": {\"segment\": 20"), std::string::npos) << out;
+  const std::size_t envelope = out.find("\"envelope\": {\"mean\": ");
+  ASSERT_NE(envelope, std::string::npos);
+  // Three times a basilar velocity of about 40 cm/s.
+  EXPECT_GT(std::stod(out.substr(envelope + 21)), 80.0);
+}
+
 }  // namespace
 }  // namespace sonavi::tools

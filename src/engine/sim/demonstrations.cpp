@@ -90,6 +90,9 @@ constexpr int kPresetEmboli = 66, kPresetEmboliEnd = 67, kPresetAliasing = 68, k
 constexpr float kEmboliPower = 0.1f;
 constexpr int kEmboliAttenuation = 14;
 constexpr int kMcaLeftEvent = 34, kSpasmValue = 45;
+// The suboccipital probe position's selector and its basilar point.
+constexpr char kSuboccipitalSelector = '8';
+constexpr std::string_view kBasilarTarget = "*BASA40";
 
 void AdvanceParticle(double& position, double step) {
   position += step;
@@ -250,6 +253,10 @@ void DemonstrationState::ApplyInstrumentPreset(int preset) {
   const auto setPrfAndDepth = [&](int prf, int depthUs) {
     settings.prf = prf;
     recheckPrf();
+    // The anatomy display and the 3D window learn the new depth.
+    if (depthUs != settings.depth)
+      events.depthReport =
+          depthUs > settings.depth ? doppler::kDepthReportDeeper : doppler::kDepthReportShallower;
     settings.depth = depthUs;
     recheckPrf();
     events.redraw |= doppler::redraw::kTexts;
@@ -282,6 +289,8 @@ void DemonstrationState::ApplyInstrumentPreset(int preset) {
       break;
     case kPresetAliasing:
       AnatomyReset(2);
+      // The basilar artery through the suboccipital window (probe 2).
+      host_.RequestApproach(kSuboccipitalSelector, kBasilarTarget);
       events.Merge(doppler::SetZeroOffset(settings, 0));
       setDirection(1);
       setPrfAndDepth(8000, 110);
@@ -902,6 +911,13 @@ void ContextDemonstrationHost::RunPendingTextbookCommand() {
 
 AnatomyDisplay* ContextDemonstrationHost::Anatomy() {
   return context_.panels.anatomy;
+}
+
+void ContextDemonstrationHost::RequestApproach(char selector, std::string_view target) {
+  InsonationWindowPanel* window = context_.panels.insonation;
+  if (window == nullptr) return;
+  window->RequestApproach(selector);
+  window->ExecuteWindowCommand(target);
 }
 
 doppler::InstrumentState& ContextDemonstrationHost::Instrument() {

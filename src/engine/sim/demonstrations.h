@@ -159,6 +159,9 @@ class DemonstrationHost {
   // Runs the textbook's pending command, if one is queued.
   virtual void RunPendingTextbookCommand() = 0;
   virtual AnatomyDisplay* Anatomy() = 0;
+  // The 3D window takes the probe to an approach (its selector character)
+  // and aims at a target on a vessel ("*BASA40").
+  virtual void RequestApproach(char selector, std::string_view target) = 0;
   virtual doppler::InstrumentState& Instrument() = 0;
   // After an instrument operation: warnings, redraws, the depth report.
   virtual void ReportInstrumentEvents(const doppler::InstrumentEvents& events) = 0;
@@ -191,6 +194,7 @@ class ContextDemonstrationHost : public DemonstrationHost {
   void ShowTextbook() override;
   void RunPendingTextbookCommand() override;
   AnatomyDisplay* Anatomy() override;
+  void RequestApproach(char selector, std::string_view target) override;
   doppler::InstrumentState& Instrument() override;
   void ReportInstrumentEvents(const doppler::InstrumentEvents& events) override;
   model::CirculationModel& Model() override;
