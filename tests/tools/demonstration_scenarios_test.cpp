@@ -78,5 +78,15 @@ TEST(DemonstrationScenarios, AliasingResetsTheModelAndInsonatesTheTripledBasilar
   EXPECT_GT(std::stod(out.substr(envelope + 21)), 80.0);
 }
 
+TEST(DemonstrationScenarios, TurbulenceSetsUpTheLeftMcaSpasmAfterTheReset) {
+  const std::string out =
+      Invoke({"--seconds", "20", "--window", "6", "--at", "2", "@_dop{turb}", "--summary"});
+  EXPECT_NE(out.find("\"active\": \"turbulence\""), std::string::npos) << out;
+  const std::size_t envelope = out.find("\"envelope\": {\"mean\": ");
+  ASSERT_NE(envelope, std::string::npos);
+  // The spasm of 45 % speeds the flow to well over 140 cm/s.
+  EXPECT_GT(std::stod(out.substr(envelope + 21)), 140.0);
+}
+
 }  // namespace
 }  // namespace sonavi::tools
