@@ -85,3 +85,52 @@ void BM_ProfileSynthesisSubStep(benchmark::State& state) {
 BENCHMARK(BM_ProfileSynthesisSubStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+#if defined(SONAVI_BENCH_HAS_UI)
+
+#include <QApplication>
+#include <QBrush>
+#include <QImage>
+#include <QPainter>
+
+#include "textbook/demonstration_painter.h"
+
+namespace {
+
+using namespace sonavi;
+
+QApplication& PainterApplication() {
+  static int argc = 1;
+  static char name[] = "sonavi_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// One pulsed-wave frame painted over a 560 x 400 picture at pixel ratio 2
+// (goal: 0.5 ms).
+void BM_PaintPulsedWaveFrameRatio2(benchmark::State& state) {
+  PainterApplication();
+  auto rig = std::make_unique<Rig>();
+  rig->demo.StartPulsedWave();
+  rig->demo.SetObjectVelocity(1);
+  for (int i = 0; i < 60; ++i) rig->demo.RunPulsedWaveTick();  // a pulse on its way, an echo coming back
+  QImage picture(560, 400, QImage::Format_RGB32);
+  picture.fill(QColor(60, 80, 110));
+  QImage surface(600 * 2, 320 * 2, QImage::Format_ARGB32_Premultiplied);
+  surface.setDevicePixelRatio(2.0);
+  const QBrush background(QColor(230, 230, 230));
+  for (auto _ : state) {
+    QPainter p(&surface);
+    ui::PaintDemonstrationFrame(p, rig->demo.Frame(), picture, background, QRect(0, 0, 600, 300));
+  }
+}
+BENCHMARK(BM_PaintPulsedWaveFrameRatio2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+#endif
