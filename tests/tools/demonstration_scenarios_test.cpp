@@ -55,7 +55,14 @@ TEST(DemonstrationScenarios, TheEnvelopeFallsWithTheCosineOfTheAngle) {
 }
 
 TEST(DemonstrationScenarios, ThePulsedWaveHoldsTheModelWhileTheClockRunsOnTimerPeriods) {
-  const fs::path folder = fs::path(SONAVI_SOURCE_DIR) / "tests/tools/fixtures/textbook";
+  // A copy of the fixture: the textbook writes its contents page there.
+  const fs::path folder =
+      fs::temp_directory_path() /
+      ("sonavi-sim-demonstration-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy(fs::path(SONAVI_SOURCE_DIR) / "tests/tools/fixtures/textbook", folder,
+           fs::copy_options::recursive);
   const std::string out = Invoke({"--program-folder", folder.string(), "--seconds", "8", "--window", "2",
                                   "--at", "1", "@_dop{initpw}", "--summary"});
   EXPECT_NE(out.find("\"active\": \"pulsedWave\""), std::string::npos) << out;
@@ -65,6 +72,7 @@ TEST(DemonstrationScenarios, ThePulsedWaveHoldsTheModelWhileTheClockRunsOnTimerP
   const std::string stopped = Invoke({"--program-folder", folder.string(), "--seconds", "8", "--window", "2",
                                       "--at", "1", "@_dop{initpw}", "--at", "3", "@_dop{exit}", "--summary"});
   EXPECT_NE(stopped.find("\"active\": \"\""), std::string::npos) << stopped;
+  fs::remove_all(folder);
 }
 
 TEST(DemonstrationScenarios, AliasingResetsTheModelAndInsonatesTheTripledBasilar) {
