@@ -18,6 +18,7 @@
 #include "doppler/manual_sound_buffer.h"
 #include "monitors/monitor_panels.h"
 #include "panels/rcbf_image.h"
+#include "sim/demonstrations.h"
 #include "sim/menu_table.h"
 #include "sim/panel_interfaces.h"
 #include "sim/sim_context.h"
@@ -255,6 +256,7 @@ struct HeadlessProgram {
     context->panels.interventions = &interventions;
     context->panels.waveform = &waveform;
     context->soundDevices = &sound;
+    context->panels.demonstrations = &demonstrations;
   }
   HeadlessProgram(const HeadlessProgram&) = delete;
   HeadlessProgram& operator=(const HeadlessProgram&) = delete;
@@ -273,6 +275,9 @@ struct HeadlessProgram {
   HeadlessSimplePanel<sim::CardiovascularControlPanel> cardiovascular;
   HeadlessSimplePanel<sim::InterventionsPanel> interventions;
   doppler::ManualSoundDeviceFactory sound;
+  // The Doppler demonstrations: their state keeps the last frame drawn.
+  sim::ContextDemonstrationHost demonstrationHost{*context};
+  sim::DemonstrationState demonstrations{demonstrationHost};
   // The textbook on the pages of a program folder, when one is given; made
   // before the start-up, which opens its contents page.
   std::unique_ptr<HeadlessTextbook> textbook;

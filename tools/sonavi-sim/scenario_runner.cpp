@@ -613,6 +613,9 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     }
     const std::uint32_t before = model.modelCallCount;
     instrument.batches = 0;
+    // While a demonstration holds the model, the run's clock goes on in
+    // timer periods.
+    const bool modelHeld = program.demonstrations.PulsedWaveActive();
     if (options.modelOnly) {
       // The model alone: the context's speed-up mode produces no Doppler
       // samples, spectra or sound, and one main step is 24 calls (0.24 s),
@@ -624,9 +627,11 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     }
     envelope.RecordMainStep(*context->instrument.display, context->instrument.settings, before,
                             model.modelCallCount, 8 * instrument.batches);
-    // 80 ms of the sound card's clock.
+    if (modelHeld && !options.modelOnly) calls += std::max(1, view.interval) * kCallsPerSecond / 1000;
+    // One timer period of the sound card's clock.
+    const int periodMs = view.interval > 0 ? view.interval : 80;
     if (!options.modelOnly && buffer != nullptr && sound.buffer() == buffer)
-      buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
+      buffer->AdvanceFrames(buffer->Frequency() * periodMs / 1000);
     if (!options.audioFile.empty() && buffer != nullptr && sound.buffer() == buffer &&
         !audio.Append(buffer->TakeRecorded(), error)) {
       return false;
@@ -675,6 +680,21 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
   summary.notes.insert(summary.notes.end(), view.messages.begin(), view.messages.end());
   summary.alarm = {model.alarm.shown, std::string(model.alarm.text.View())};
   summary.perfusion = model.cerebral.perfusion;
+  {
+    const sim::DemonstrationState& demo = program.demonstrations;
+    const std::pair<bool, const char*> running[] = {
+        {demo.PulsedWaveActive(), "pulsedWave"}, {demo.AngleActive(), "angle"},
+        {demo.ProfileActive(), "profile"},       {demo.EmboliActive(), "emboli"},
+        {demo.TurbulenceActive(), "turbulence"}, {demo.AliasingActive(), "aliasing"}};
+    for (const auto& [on, name] : running) {
+      if (!on) continue;
+      if (!summary.demonstrationActive.empty()) summary.demonstrationActive += ',';
+      summary.demonstrationActive += name;
+    }
+    summary.demonstrationAngle = demo.Angle();
+    summary.demonstrationProfileMode = demo.ProfileMode();
+    summary.demonstrationTones = demo.TonesPlayed();
+  }
 
   if (!options.rcbfFile.empty()) {
     // The picture of the last beat, whether or not the panel was shown.
@@ -778,6 +798,11 @@ void WriteSummaryJson(const ScenarioSummary& summary, std::ostream& out) {
     if (static_cast<unsigned char>(c) >= 0x20) out << c;
   }
   out << "\"}";
+  out << ", \"demonstration\": {\"active\": ";
+  WriteJsonString(out, summary.demonstrationActive);
+  out << ", \"angle\": " << summary.demonstrationAngle
+      << ", \"profileMode\": " << summary.demonstrationProfileMode
+      << ", \"tones\": " << summary.demonstrationTones << '}';
   if (summary.textbook) {
     out << ", \"textbook\": {\"page\": ";
     WriteJsonString(out, summary.textbookPage);

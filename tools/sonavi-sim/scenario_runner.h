@@ -111,6 +111,10 @@ struct ScenarioSummary {
   bool textbook = false;
   std::string textbookPage, textbookTitle;
   std::vector<std::string> textbookCommands;
+  // The demonstrations at the end: those running (comma-separated, empty
+  // when none), the angle, the profile mode and the tones played.
+  std::string demonstrationActive;
+  int demonstrationAngle = 0, demonstrationProfileMode = 0, demonstrationTones = 0;
   // --check: the first violation, with its model time, quantity and the last
   // commands before it; empty when none.
   std::string violation;

@@ -235,4 +235,9 @@ void DopplerAudio::WriteTone(int amplitude, int frequencyValue) {
   writePositionBytes = 0;
 }
 
+void DopplerAudio::SetPlaybackRate(int rate) {
+  playbackRate = std::clamp(rate, kMinRate, kMaxRate);
+  if (buffer) buffer->SetFrequency(playbackRate);
+}
+
 }  // namespace sonavi::doppler

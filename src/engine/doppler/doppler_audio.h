@@ -130,6 +130,11 @@ class DopplerAudio {
   // Demonstration tone: amplitude x sin(i x f / 2000) over the first
   // 1000000 / f values, silence after, written over the whole buffer from 0.
   void WriteTone(int amplitude, int frequencyValue);
+  // The playback rate, 2000..20000 Hz, set at once (the demonstration tones
+  // sound at the default rate).
+  void SetPlaybackRate(int rate);
+  // The next audio control applies the instrument's rate again.
+  void ForgetAudioRate() { lastAudioRate = -1; }
 
   // Gain from the AUDIO slider position: v x v / 20.
   void SetVolumePosition(int position) { gain = position * position / 20; }

@@ -159,6 +159,14 @@ void SoundOn(CSimContext& context, bool on) {
   if (context.panels.instrument != nullptr) context.panels.instrument->RefreshSoundControl();
 }
 
+// A model-driven demonstration's mode: a change resets the model to the
+// demonstration's set-up at the next beat start (a pending reset of the
+// user's is kept; it resets as well).
+void SetDemonstrationMode(model::CirculationModel& model, int& mode, int value) {
+  if (mode != value && model.resetRequest == 0) model.resetRequest = 2;
+  mode = value;
+}
+
 // One token of the demonstration list: every word it contains has its
 // effect, in this order.
 void DemonstrationToken(CSimContext& context, string_view w, int n) {
@@ -180,7 +188,7 @@ void DemonstrationToken(CSimContext& context, string_view w, int n) {
   if (Contains(w, "velp") && demo != nullptr && n >= 0 && n <= 5) {
     if (demo->ProfileActive()) {
       demo->SetProfileMode(n);
-    } else {
+    } else if (n != 0) {  // stopping what does not run does nothing
       demo->StartProfile();
       if (n != 1) demo->SetProfileMode(n);
     }
@@ -202,17 +210,21 @@ void DemonstrationToken(CSimContext& context, string_view w, int n) {
   }
   if ((Contains(w, "initny") || Contains(w, "initmu")) && demo != nullptr) demo->StopAll();
   if (Contains(w, "nyqu") && model != nullptr) {
-    model->aliasingDemoMode = 2;
+    SetDemonstrationMode(*model, model->aliasingDemoMode, 2);
     if (demo != nullptr) demo->MarkAliasingActive();
   }
   if (Contains(w, "turb") && model != nullptr) {
-    model->turbulenceDemoMode = 2;
+    SetDemonstrationMode(*model, model->turbulenceDemoMode, 2);
     if (demo != nullptr) demo->MarkTurbulenceActive();
   }
   if (Contains(w, "music") && model != nullptr) {
-    if (demo == nullptr || !demo->TurbulenceActive()) model->turbulenceDemoMode = 2;
+    if (demo == nullptr || !demo->TurbulenceActive())
+      SetDemonstrationMode(*model, model->turbulenceDemoMode, 2);
     model->SetMusicalMurmur(n);
-    if (demo != nullptr) demo->MarkTurbulenceActive();
+    if (demo != nullptr) {
+      demo->NoteMusicalMurmurLevel(n);
+      demo->MarkTurbulenceActive();
+    }
   }
   if (Contains(w, "initem")) {
     if (demo != nullptr) demo->StopAll();

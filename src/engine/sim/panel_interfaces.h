@@ -377,6 +377,9 @@ class Demonstrations {
   virtual void MarkTurbulenceActive() = 0;
   virtual bool TurbulenceActive() const = 0;
   virtual void MarkEmboliActive() = 0;
+  // The musical-murmur level the `music` word set, re-applied after the
+  // model's reset.
+  virtual void NoteMusicalMurmurLevel(int /*level*/) {}
 };
 
 // Every panel the context reaches; null where a panel does not exist.

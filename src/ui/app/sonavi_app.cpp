@@ -180,6 +180,14 @@ CSonaviApp::CSonaviApp(AppOptions options)
   insonation_->SetHoverHandler([this] { context_->hoverPanel = sim::hover::kInsonationWindow; });
   panels.textbook = &tour_->Panel();
   panels.insonation = insonation_.get();
+  // The demonstrations draw over the textbook's picture area.
+  demonstrationHost_ = std::make_unique<sim::ContextDemonstrationHost>(*context_);
+  demonstrations_ = std::make_unique<sim::DemonstrationState>(*demonstrationHost_);
+  demonstrationHost_->frameDrawn = [this] {
+    if (tour_) tour_->DemonstrationFrameChanged();
+  };
+  tour_->SetDemonstrationFrame(&demonstrations_->Frame());
+  panels.demonstrations = demonstrations_.get();
   trendPanel_ = std::make_unique<monitors::TrendMonitorPanel>();
   trend_ = std::make_unique<CSumm>(*trendPanel_, *context_);
   trend_->SetMessageBoxes(boxes_);
@@ -201,6 +209,9 @@ CSonaviApp::~CSonaviApp() {
   // The simulation stops and the panels' windows go while every panel still exists.
   frame_->View().ShutDown();
   context_->panels = {};
+  if (tour_) tour_->SetDemonstrationFrame(nullptr);
+  demonstrations_.reset();
+  demonstrationHost_.reset();
   tour_.reset();
   waveform_.reset();
   waveformPanel_.reset();

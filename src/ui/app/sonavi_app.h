@@ -14,6 +14,7 @@
 
 #include "app/message_boxes.h"
 #include "app/sonavi_doc.h"
+#include "sim/demonstrations.h"
 
 class QSocketNotifier;
 
@@ -132,6 +133,8 @@ class CSonaviApp : public QObject {
   std::unique_ptr<monitors::WaveformMonitorPanel> waveformPanel_;
   std::unique_ptr<CWave> waveform_;
   std::unique_ptr<CTour> tour_;
+  std::unique_ptr<sim::ContextDemonstrationHost> demonstrationHost_;
+  std::unique_ptr<sim::DemonstrationState> demonstrations_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
   // One message about the settings for the whole run.
   bool settingsProblemTold_ = false;

@@ -1,5 +1,7 @@
 #include "textbook/tour_window.h"
 
+#include "textbook/demonstration_painter.h"
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontMetrics>
@@ -528,7 +530,14 @@ void CTour::paintEvent(QPaintEvent*) {
     p.drawImage(QPoint(tb::kAreaPictureX, tb::kAreaPictureY), areaSurface_);
     p.restore();
   }
+  if (demonstrationFrame_ != nullptr && state_.PictureHeight() > 0) {
+    PaintDemonstrationFrame(p, *demonstrationFrame_, areaPicture_, window, QRect(0, 0, width(), a.top));
+  }
   PaintPage(p);
+}
+
+void CTour::DemonstrationFrameChanged() {
+  update(QRect(0, 0, width(), state_.Area().top));
 }
 
 // [SECTION] Events

@@ -33,7 +33,8 @@ class QToolButton;
 
 namespace sonavi::sim {
 class CSimContext;
-}
+struct DemonstrationFrame;
+}  // namespace sonavi::sim
 
 namespace sonavi::ui {
 
@@ -113,6 +114,10 @@ class CTour : public QWidget, private textbook::TextbookHost {
   QScrollBar* ScrollBar() const { return scrollBar_; }
   // The area picture as the view keeps it.
   const QImage& AreaSurface() const { return areaSurface_; }
+  // The demonstration frame painted over the picture area (null: none).
+  void SetDemonstrationFrame(const sim::DemonstrationFrame* frame) { demonstrationFrame_ = frame; }
+  // A new frame: the picture area is painted again.
+  void DemonstrationFrameChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -182,6 +187,7 @@ class CTour : public QWidget, private textbook::TextbookHost {
   std::vector<QStaticText> staticRuns_;
   bool staticRunsStale_ = true;
   bool syncing_ = false;
+  const sim::DemonstrationFrame* demonstrationFrame_ = nullptr;
 };
 
 }  // namespace sonavi::ui

@@ -1,0 +1,91 @@
+#include "textbook/demonstration_painter.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPen>
+#include <QString>
+
+namespace sonavi::ui {
+
+namespace {
+
+constexpr int kPictureX = 2, kPictureY = 38;
+constexpr int kSpriteWidth = 18, kSpriteHeight = 14;
+
+QColor Colour(std::uint32_t rgb) {
+  return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                static_cast<int>(rgb & 0xFF));
+}
+
+// The transducer: a housing with its crystal face toward the frame.
+void PaintTransducer(QPainter& p, int x, int y) {
+  p.setPen(QPen(QColor(40, 40, 48), 1));
+  p.setBrush(QColor(150, 156, 168));
+  p.drawRoundedRect(QRect(x, y, kSpriteWidth - 4, kSpriteHeight - 1), 3, 3);
+  p.setBrush(QColor(0, 200, 230));
+  p.drawRect(QRect(x + kSpriteWidth - 5, y + 2, 4, kSpriteHeight - 5));
+}
+
+}  // namespace
+
+void PaintDemonstrationFrame(QPainter& p, const sim::DemonstrationFrame& f, const QImage& areaPicture,
+                             const QBrush& background, const QRect& clip) {
+  using Kind = sim::DemonstrationFrame::Kind;
+  if (f.kind == Kind::kNone) return;
+  p.save();
+  p.setClipRect(clip);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  if (f.wholePicture || f.picturePart) {
+    const bool missing = f.pictureMissing || areaPicture.isNull();
+    const QRect whole = missing ? QRect(0, 0, clip.width(), clip.height()) : areaPicture.rect();
+    const QRect part = f.wholePicture ? whole : QRect(f.part.x, f.part.y, f.part.width, f.part.height);
+    const QRect target = part.translated(kPictureX, kPictureY);
+    p.fillRect(target, background);
+    if (!missing) p.drawImage(target.topLeft(), areaPicture, part & areaPicture.rect());
+  }
+  p.translate(f.originX, f.originY);
+  for (int i = 0; i < f.fillCount; ++i) {
+    const auto& r = f.fills[static_cast<std::size_t>(i)];
+    p.fillRect(QRect(r.x, r.y, r.width, r.height), Colour(r.colour));
+  }
+  for (int i = 0; i < f.lineCount; ++i) {
+    const auto& l = f.lines[static_cast<std::size_t>(i)];
+    p.setPen(QPen(Colour(l.colour), 1));
+    p.drawLine(l.x0, l.y0, l.x1, l.y1);
+  }
+  for (int i = 0; i < f.arcCount; ++i) {
+    const auto& a = f.arcs[static_cast<std::size_t>(i)];
+    p.setPen(QPen(Colour(a.colour), 1));
+    p.setBrush(Qt::NoBrush);
+    // The half facing the transducer (to the left): 90 to 270 degrees.
+    p.drawArc(QRect(a.cx - a.radius, a.cy - a.radius, 2 * a.radius, 2 * a.radius), 90 * 16, 180 * 16);
+  }
+  for (int i = 0; i < f.discCount; ++i) {
+    const auto& d = f.discs[static_cast<std::size_t>(i)];
+    p.setPen(QPen(Colour(d.pen), 1));
+    p.setBrush(Colour(d.fill));
+    p.drawEllipse(QRect(d.cx - d.diameter / 2, d.cy - d.diameter / 2, d.diameter, d.diameter));
+  }
+  for (int i = 0; i < f.dotCount; ++i) {
+    const auto& d = f.dots[static_cast<std::size_t>(i)];
+    p.fillRect(QRect(d.x, d.y, 1, 1), Colour(d.colour));
+  }
+  if (f.sprite) PaintTransducer(p, f.spriteX, f.spriteY);
+  QFont font("Arial");
+  font.setPixelSize(13);
+  p.setFont(font);
+  for (int i = 0; i < f.textCount; ++i) {
+    const auto& t = f.texts[static_cast<std::size_t>(i)];
+    p.setPen(Colour(t.colour));
+    const QString text = QString::fromLatin1(t.text.View().data(), static_cast<int>(t.text.View().size()));
+    const QStringList rows = text.split(QStringLiteral("\r\n"));
+    const int lineHeight = p.fontMetrics().height();
+    for (int k = 0; k < rows.size(); ++k) {
+      const int x = t.alignRight ? t.x - p.fontMetrics().horizontalAdvance(rows[k]) : t.x;
+      p.drawText(x, t.y + p.fontMetrics().ascent() + k * lineHeight, rows[k]);
+    }
+  }
+  p.restore();
+}
+
+}  // namespace sonavi::ui

@@ -1,0 +1,93 @@
+// The textbook window paints a running demonstration over its picture area:
+// the pulsed wave's dark field and lit object at ratio 1 and 2, and, with
+// its picture missing, the window background in the picture's place.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <fstream>
+#include <memory>
+
+#include "engine/sim/fake_panels.h"
+#include "sim/command_language.h"
+#include "sim/demonstrations.h"
+#include "sim/sim_context.h"
+#include "textbook/tour_window.h"
+#include "ui/app/app_fixture.h"
+
+namespace sonavi::ui {
+namespace {
+
+class TourDemonstrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.Path() / "Html");
+    std::filesystem::create_directories(folder.Path() / "Images");
+    std::ofstream(folder.Path() / "Html" / "p.htm", std::ios::binary)
+        << "<html><head><title>Pulsed wave</title></head><body><p>Words below the picture "
+           "area.</body></html>";
+    context = std::make_unique<sim::CSimContext>(1920, 1080);
+    context->panels = fakes.All();
+    window = std::make_unique<CTour>(*context, folder.Path());
+    context->panels.textbook = &window->Panel();
+    host = std::make_unique<sim::ContextDemonstrationHost>(*context);
+    demo = std::make_unique<sim::DemonstrationState>(*host);
+    context->panels.demonstrations = demo.get();
+    context->panelState.flags.textbook = true;
+    window->SetDemonstrationFrame(&demo->Frame());
+    window->Panel().Create();
+    window->Panel().SetTextbookWidth(606, 728);
+    window->Panel().OpenPage("p.htm");
+  }
+  void TearDown() override {
+    window->SetDemonstrationFrame(nullptr);
+    window.reset();
+  }
+
+  QImage Render(qreal ratio) {
+    QImage image(window->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::red);
+    window->render(&image);
+    return image;
+  }
+  static QColor At(const QImage& image, qreal ratio, int x, int y) {
+    return image.pixelColor(static_cast<int>((x + 0.5) * ratio), static_cast<int>((y + 0.5) * ratio));
+  }
+
+  testing::TempFolder folder;
+  sim::testing::FakePanels fakes;
+  std::unique_ptr<sim::CSimContext> context;
+  std::unique_ptr<CTour> window;
+  std::unique_ptr<sim::ContextDemonstrationHost> host;
+  std::unique_ptr<sim::DemonstrationState> demo;
+};
+
+TEST_F(TourDemonstrationTest, ThePulsedWaveIsPaintedOverThePictureArea) {
+  sim::ExecuteCommand(*context, "_dop{initpw}");
+  ASSERT_TRUE(demo->PulsedWaveActive());
+  demo->RunPulsedWaveTick();  // the area grows to 256
+  ASSERT_EQ(window->State().PictureHeight(), 256);
+  // Until the front reaches the object, which sits lit at the sample depth.
+  for (int i = 0; i < 20; ++i) demo->RunPulsedWaveTick();
+  const sim::DemonstrationFrame& f = demo->Frame();
+  ASSERT_EQ(f.discCount, 1);
+  const auto& object = f.discs[0];
+  const int top = window->State().Area().top;
+  EXPECT_EQ(object.cy, (top + 32) / 2);
+  for (const qreal ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const QImage image = Render(ratio);
+    EXPECT_EQ(At(image, ratio, object.cx, object.cy), QColor(0xFF, 0x7F, 0x3F));  // fully lit at the gate
+    EXPECT_EQ(At(image, ratio, 300, 60), QColor(0x10, 0x18, 0x20));               // the dark field
+    // z_blank.bmp is not in this folder: the background stands in around the field.
+    EXPECT_EQ(At(image, ratio, 8, 60), window->palette().window().color());
+  }
+  sim::ExecuteCommand(*context, "_dop{exit}");
+  EXPECT_EQ(window->State().PictureHeight(), 0);
+  EXPECT_EQ(f.kind, sim::DemonstrationFrame::Kind::kNone);
+}
+
+}  // namespace
+}  // namespace sonavi::ui
