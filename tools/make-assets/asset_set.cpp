@@ -21,13 +21,6 @@ namespace {
 const Colour kButtonFace = Hex(0xF0F0F0);  // behind the speaker bitmaps
 const Colour kScaleBox = Hex(0xFFFFFF);    // behind the markers: the scale box is white
 
-AssetFile File(std::string path, Bytes bytes) {
-  AssetFile f;
-  f.path = std::move(path);
-  f.bytes = std::move(bytes);
-  return f;
-}
-
 Bytes Opaque(const Bytes& rgb) {
   Bytes rgba;
   rgba.reserve(rgb.size() / 3 * 4);
@@ -38,16 +31,11 @@ Bytes Opaque(const Bytes& rgb) {
 }
 
 AssetFile Bmp24(std::string path, const Canvas& canvas, Colour background) {
-  const Bytes rgb = canvas.ToRgb8(background);
-  AssetFile f = File(std::move(path), EncodeBmp24(canvas.Width(), canvas.Height(), rgb));
-  f.previewWidth = canvas.Width();
-  f.previewHeight = canvas.Height();
-  f.previewRgba = Opaque(rgb);
-  return f;
+  return BmpAsset(std::move(path), canvas, background);
 }
 
 AssetFile Png(std::string path, const Canvas& canvas) {
-  return File(std::move(path), EncodePng(canvas.Width(), canvas.Height(), canvas.ToRgba8()));
+  return PngAsset(std::move(path), canvas);
 }
 
 AssetFile StripBitmap() {
@@ -85,6 +73,29 @@ void AppendList(std::vector<AssetFile>& files) {
 }
 
 }  // namespace
+
+AssetFile File(std::string path, Bytes bytes) {
+  AssetFile f;
+  f.path = std::move(path);
+  f.bytes = std::move(bytes);
+  return f;
+}
+
+AssetFile BmpAsset(std::string path, int width, int height, const Bytes& rgb) {
+  AssetFile f = File(std::move(path), EncodeBmp24(width, height, rgb));
+  f.previewWidth = width;
+  f.previewHeight = height;
+  f.previewRgba = Opaque(rgb);
+  return f;
+}
+
+AssetFile BmpAsset(std::string path, const Canvas& canvas, Colour background) {
+  return BmpAsset(std::move(path), canvas.Width(), canvas.Height(), canvas.ToRgb8(background));
+}
+
+AssetFile PngAsset(std::string path, const Canvas& canvas) {
+  return File(std::move(path), EncodePng(canvas.Width(), canvas.Height(), canvas.ToRgba8()));
+}
 
 std::vector<AssetFile> BuildAllAssets() {
   std::vector<AssetFile> files;

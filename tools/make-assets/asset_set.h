@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "image_files.h"
+#include "raster.h"
 
 namespace sonavi::assets {
 
@@ -30,6 +31,15 @@ struct AssetFile {
   int previewHeight = 0;
   Bytes previewRgba;
 };
+
+// A file of the given bytes, without a preview.
+AssetFile File(std::string path, Bytes bytes);
+// A 24-bit BMP of RGB rows (top-down), with its preview.
+AssetFile BmpAsset(std::string path, int width, int height, const Bytes& rgb);
+// A 24-bit BMP of the canvas over background, with its preview.
+AssetFile BmpAsset(std::string path, const Canvas& canvas, Colour background);
+// A PNG of the canvas with its alpha.
+AssetFile PngAsset(std::string path, const Canvas& canvas);
 
 std::vector<AssetFile> BuildAllAssets();
 

@@ -52,15 +52,7 @@ void Text(Canvas& c, std::string_view text, Vec2 at, double cap, Colour colour, 
 }
 
 AssetFile Picture(std::string path, const Canvas& canvas, Colour background) {
-  AssetFile f;
-  f.path = std::move(path);
-  const Bytes rgb = canvas.ToRgb8(background);
-  f.bytes = EncodeBmp24(canvas.Width(), canvas.Height(), rgb);
-  f.previewWidth = canvas.Width();
-  f.previewHeight = canvas.Height();
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-    f.previewRgba.insert(f.previewRgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
-  return f;
+  return BmpAsset(std::move(path), canvas, background);
 }
 
 }  // namespace

@@ -107,15 +107,7 @@ std::vector<AssetFile> BuildCourseSpectra() {
     const Bytes strip = caption.ToRgb8(Hex(0x101820));
     std::copy(strip.begin(), strip.end(), rgb.begin() + static_cast<std::ptrdiff_t>(s.width * rows * 3));
 
-    AssetFile f;
-    f.path = std::string("Html/") + scenario.file;
-    f.bytes = EncodeBmp24(s.width, s.height, rgb);
-    f.previewWidth = s.width;
-    f.previewHeight = s.height;
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-      f.previewRgba.insert(f.previewRgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
-    }
-    files.push_back(std::move(f));
+    files.push_back(BmpAsset(std::string("Html/") + scenario.file, s.width, s.height, rgb));
   }
   std::error_code ec;
   std::filesystem::remove(scratch, ec);

@@ -10,25 +10,6 @@ namespace sonavi::assets {
 
 namespace {
 
-AssetFile Bmp24(std::string path, const Canvas& canvas, Colour background) {
-  const Bytes rgb = canvas.ToRgb8(background);
-  AssetFile f;
-  f.path = std::move(path);
-  f.bytes = EncodeBmp24(canvas.Width(), canvas.Height(), rgb);
-  f.previewWidth = canvas.Width();
-  f.previewHeight = canvas.Height();
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-    f.previewRgba.insert(f.previewRgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
-  return f;
-}
-
-AssetFile Png(std::string path, const Canvas& canvas) {
-  AssetFile f;
-  f.path = std::move(path);
-  f.bytes = EncodePng(canvas.Width(), canvas.Height(), canvas.ToRgba8());
-  return f;
-}
-
 const Colour kPanelTop = Hex(0x3E5670);
 const Colour kPanelBottom = Hex(0x22344A);
 const Colour kGel = Hex(0x1A2430);
@@ -136,10 +117,10 @@ Canvas DrawTransducerSprite(int scale) {
 
 std::vector<AssetFile> BuildDemonstrationAssets() {
   std::vector<AssetFile> files;
-  files.push_back(Bmp24("Images/z_blank.bmp", DrawBlankPanel(), kPanelBottom));
-  files.push_back(Bmp24("Images/z_angle.bmp", DrawAnglePicture(), kGel));
-  files.push_back(Png("icons/demonstration/transducer.png", DrawTransducerSprite(1)));
-  files.push_back(Png("icons/demonstration/transducer@2x.png", DrawTransducerSprite(2)));
+  files.push_back(BmpAsset("Images/z_blank.bmp", DrawBlankPanel(), kPanelBottom));
+  files.push_back(BmpAsset("Images/z_angle.bmp", DrawAnglePicture(), kGel));
+  files.push_back(PngAsset("icons/demonstration/transducer.png", DrawTransducerSprite(1)));
+  files.push_back(PngAsset("icons/demonstration/transducer@2x.png", DrawTransducerSprite(2)));
   return files;
 }
 

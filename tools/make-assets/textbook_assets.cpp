@@ -44,22 +44,7 @@ void Button(Canvas& c, double x, double y, TextbookButton button) {
 }
 
 AssetFile Picture(std::string path, const Canvas& canvas) {
-  AssetFile f;
-  f.path = std::move(path);
-  const Bytes rgb = canvas.ToRgb8(kPage);
-  f.bytes = EncodeBmp24(canvas.Width(), canvas.Height(), rgb);
-  f.previewWidth = canvas.Width();
-  f.previewHeight = canvas.Height();
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-    f.previewRgba.insert(f.previewRgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
-  return f;
-}
-
-AssetFile Png(std::string path, const Canvas& canvas) {
-  AssetFile f;
-  f.path = std::move(path);
-  f.bytes = EncodePng(canvas.Width(), canvas.Height(), canvas.ToRgba8());
-  return f;
+  return BmpAsset(std::move(path), canvas, kPage);
 }
 
 }  // namespace
@@ -128,8 +113,8 @@ std::vector<AssetFile> BuildTextbookAssets() {
   std::vector<AssetFile> files;
   for (const TextbookButtonIcon& icon : TextbookButtonIcons()) {
     const std::string stem = "icons/textbook/" + std::string(icon.name);
-    files.push_back(Png(stem + ".png", DrawTextbookButton(icon.button, 24)));
-    files.push_back(Png(stem + "@2x.png", DrawTextbookButton(icon.button, 48)));
+    files.push_back(PngAsset(stem + ".png", DrawTextbookButton(icon.button, 24)));
+    files.push_back(PngAsset(stem + "@2x.png", DrawTextbookButton(icon.button, 48)));
   }
   files.push_back(Picture("Html/h_intro_toolbar.bmp", DrawTextbookToolbarFigure()));
   files.push_back(Picture("Html/h_intro_links.bmp", DrawLinkColoursFigure()));
