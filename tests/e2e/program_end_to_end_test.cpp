@@ -27,6 +27,7 @@
 #include "anatomy/anatomy_picture_layout.h"
 #include "doppler/doppler_settings.h"
 #include "doppler/spectral_display.h"
+#include "e2e/own_windows.h"
 #include "e2e/x_session.h"
 
 namespace sonavi::e2e {
@@ -185,15 +186,9 @@ class ProgramEndToEnd : public ::testing::Test {
   }
 
   // Every visible window is one of the program's own, or the question the
-  // step expects: an error box fails the test. The spasm and the compression
-  // may leave a territory short of blood: the patient alarm then opens by
-  // itself, as it should.
+  // step expects: an error box fails the test.
   void ExpectNoUnexpectedWindows(const std::set<std::string>& alsoAllowed = {}) {
-    static const std::set<std::string> kOwn = {
-        "Sonavi - Cerebral Blood Flow Dynamics and Transcranial Doppler (TCD)",
-        std::string(anatomy::kAnatomyCaption), " Ultrasound Doppler Instrument ", " Patient Alarm",
-        // The textbook, captioned by the page it shows (the contents at start).
-        "Table of Contents", "Vadeum"};
+    const std::set<std::string>& kOwn = e2e::OwnWindowCaptions();
     for (const std::string& id : VisibleWindowIds(".")) {
       const std::string name = WindowName(id);
       EXPECT_TRUE(kOwn.count(name) != 0 || alsoAllowed.count(name) != 0)

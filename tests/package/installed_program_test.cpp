@@ -28,6 +28,7 @@
 #include "anatomy/anatomy_display.h"
 #include "doppler/doppler_settings.h"
 #include "doppler/spectral_display.h"
+#include "e2e/own_windows.h"
 #include "e2e/x_session.h"
 
 namespace sonavi::e2e {
@@ -171,11 +172,7 @@ class InstalledProgram : public ::testing::Test {
 
   // Only the program's own windows: an error box fails the test.
   void ExpectNoMessageBox() {
-    static const std::set<std::string> kOwn = {
-        "Sonavi - Cerebral Blood Flow Dynamics and Transcranial Doppler (TCD)",
-        std::string(anatomy::kAnatomyCaption), " Ultrasound Doppler Instrument ",
-        // The textbook, captioned by the page it shows (the contents at start).
-        "Table of Contents", "Vadeum"};
+    const std::set<std::string>& kOwn = e2e::OwnWindowCaptions();
     for (const std::string& id : VisibleWindowIds(".")) {
       const std::string name = WindowName(id);
       EXPECT_TRUE(kOwn.count(name) != 0) << "unexpected window \"" << name << "\"";
