@@ -205,6 +205,7 @@ CTour::~CTour() {
 }
 
 void CTour::SetIconFolder(const std::filesystem::path& folder) {
+  demonstrationSprite_ = LoadDemonstrationSprite(folder);
   for (std::size_t k = 0; k < buttons_.size(); ++k) {
     QIcon icon;
     if (!folder.empty()) {
@@ -531,7 +532,8 @@ void CTour::paintEvent(QPaintEvent*) {
     p.restore();
   }
   if (demonstrationFrame_ != nullptr && state_.PictureHeight() > 0) {
-    PaintDemonstrationFrame(p, *demonstrationFrame_, areaPicture_, window, QRect(0, 0, width(), a.top));
+    PaintDemonstrationFrame(p, *demonstrationFrame_, areaPicture_, window, QRect(0, 0, width(), a.top),
+                            demonstrationSprite_);
   }
   PaintPage(p);
 }
