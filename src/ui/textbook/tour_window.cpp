@@ -532,6 +532,15 @@ void CTour::paintEvent(QPaintEvent*) {
     p.restore();
   }
   if (demonstrationFrame_ != nullptr && state_.PictureHeight() > 0) {
+    // A frame that redraws only part of the picture relies on the rest being
+    // on screen still; every paint starts afresh here, so the whole picture
+    // goes under it first.
+    if (demonstrationFrame_->picturePart && !demonstrationFrame_->pictureMissing && !areaPicture_.isNull()) {
+      p.save();
+      p.setClipRect(QRect(0, 0, width(), a.top));
+      p.drawImage(QPoint(tb::kAreaPictureX, tb::kAreaPictureY), areaPicture_);
+      p.restore();
+    }
     PaintDemonstrationFrame(p, *demonstrationFrame_, areaPicture_, window, QRect(0, 0, width(), a.top),
                             demonstrationSprite_);
   }
