@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,7 +65,8 @@ std::vector<Burst> Bursts(const std::vector<std::int16_t>& left, int rate) {
     int crossings = 0;
     for (std::size_t k = first; k < last; ++k) crossings += (left[k] < 0) != (left[k + 1] < 0);
     b.hertz = crossings / 2.0 * rate / static_cast<double>(b.frames);
-    for (std::size_t k = first; k <= last; ++k) b.peak = std::max(b.peak, std::abs(static_cast<int>(left[k])));
+    for (std::size_t k = first; k <= last; ++k)
+      b.peak = std::max(b.peak, std::abs(static_cast<int>(left[k])));
     bursts.push_back(b);
   };
   for (std::size_t k = 0; k < left.size(); ++k) {
@@ -154,7 +155,7 @@ TEST(DemonstrationScenarios, ThePulsedWaveBeepsEachPulseAndEchoesAtTheObjectsPit
   struct Case {
     int velocity, frequencyValue, amplitude;
   };
-  const Case cases[] = {{-1, 300, 8000}, {0, 440, 8000}, {1, 600, 8000},
+  const Case cases[] = {{-1, 300, 8000}, {0, 440, 8000},   {1, 600, 8000},
                         {2, 880, 12000}, {3, 4000, 32000}, {4, 1000, 10000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.velocity);

@@ -97,7 +97,7 @@ TEST(DemonstrationPainter, TheTransducerIsTheSpriteForTheRatioOrItsOwnDrawing) {
     QColor expected;  // at every pixel of the sprite; invalid: the drawing
   };
   const Case cases[] = {
-      {"1x at ratio 1", true, true, 1.0, one},     {"2x at ratio 2", true, true, 2.0, two},
+      {"1x at ratio 1", true, true, 1.0, one},         {"2x at ratio 2", true, true, 2.0, two},
       {"1x scaled at ratio 2", true, false, 2.0, one}, {"2x scaled at ratio 1", false, true, 1.0, two},
       {"none: drawn", false, false, 1.0, QColor()},
   };
@@ -121,7 +121,8 @@ TEST(DemonstrationPainter, TheTransducerIsTheSpriteForTheRatioOrItsOwnDrawing) {
     // Every device pixel of the 18 x 14 frame pixels at (2, 159), none beyond.
     const int r = static_cast<int>(c.ratio);
     for (int y = 159 * r; y < (159 + 14) * r; ++y)
-      for (int x = 2 * r; x < (2 + 18) * r; ++x) ASSERT_EQ(image.pixelColor(x, y), c.expected) << x << "," << y;
+      for (int x = 2 * r; x < (2 + 18) * r; ++x)
+        ASSERT_EQ(image.pixelColor(x, y), c.expected) << x << "," << y;
     EXPECT_EQ(image.pixelColor(20 * r, 165 * r), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(5 * r, 173 * r), QColor(Qt::white));
   }

@@ -92,7 +92,8 @@ TEST_F(TourDemonstrationTest, ThePulsedWaveIsPaintedOverThePictureArea) {
 TEST_F(TourDemonstrationTest, TheAngleKeepsItsWholePictureWhileOnlyTheBandIsRedrawn) {
   QImage picture(560, 256, QImage::Format_RGB32);
   picture.fill(QColor(150, 100, 80));
-  ASSERT_TRUE(picture.save(QString::fromStdString((folder.Path() / "Images" / "z_angle.bmp").string()), "BMP"));
+  ASSERT_TRUE(
+      picture.save(QString::fromStdString((folder.Path() / "Images" / "z_angle.bmp").string()), "BMP"));
   sim::ExecuteCommand(*context, "_dop{initin}");
   ASSERT_TRUE(demo->AngleActive());
   ASSERT_EQ(window->State().PictureHeight(), 256);
