@@ -5,8 +5,9 @@
 # CPU time (user + system, from /proc/<pid>/stat) is read after start-up and
 # again SECONDS later. Also prints the program's start-up latencies.
 # With a third argument "monitors" the waveform and trend monitors are opened
-# too, through the Panels menu of the main window (xdotool), before the
-# measurement starts.
+# too, by the start command's panel words "_wav1_trd1" (put before any
+# SONAVI_START_COMMAND given), and the script checks that both windows show
+# (xdotool) before the measurement starts.
 # Usage: bench/program_cpu.sh [PROGRAM_FOLDER [SECONDS [monitors]]]
 #   SONAVI_START_COMMAND, when set, is a command text the program runs once
 #   after start-up: "_cbf1_int1_hem1{cactr1}" opens the rCBF image, the
@@ -31,33 +32,19 @@ cat >"$work/measure.sh" <<'INNER'
 set -euo pipefail
 work=$1; seconds=$2; settle=$3; monitors=${4:-}
 cd "$work/program"
+if [ "$monitors" = monitors ]; then
+  # The panel words "_wav1_trd1" show the waveform and the trend monitor.
+  export SONAVI_START_COMMAND="_wav1_trd1${SONAVI_START_COMMAND:-}"
+fi
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" QT_QPA_PLATFORM=xcb SONAVI_TIMINGS=1 \
   ./sonavi 2>"$work/stderr.txt" &
 pid=$!
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 sleep "$settle"
 if [ "$monitors" = monitors ]; then
-  # Panels > Waveform Monitor, then Panels > Trend Monitor, each tried until
-  # its window shows. The menu opens on its first item; the keyboard skips
-  # "Doppler Insonation", greyed on Xvfb where the 3D window cannot show.
-  frame=$(xdotool search --onlyvisible --name '^Sonavi' | head -1)
-  open_panel() {
-    local downs=$1 title=$2
-    for _ in 1 2 3; do
-      xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && return 0
-      xdotool windowfocus --sync "$frame" 2>/dev/null || true
-      sleep 1
-      xdotool key --window "$frame" alt+p
-      sleep 0.5
-      for _ in $(seq "$downs"); do xdotool key --window "$frame" Down; done
-      xdotool key --window "$frame" Return
-      sleep 2
-    done
-    echo "the $title window did not open" >&2
-  }
-  open_panel 1 'Hemodynamic Analysis'
-  open_panel 2 'Trend Monitor'
-  sleep 3
+  for title in 'Hemodynamic Analysis' 'Trend Monitor'; do
+    xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 || echo "the $title window did not open" >&2
+  done
   xdotool search --onlyvisible --name 'Hemodynamic Analysis|Trend Monitor' getwindowname %@ || true
 fi
 before=$(ticks)

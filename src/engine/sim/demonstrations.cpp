@@ -70,6 +70,7 @@ constexpr int kAngleRowSpacing = 2;
 // Profile geometry (picture pixels).
 constexpr int kProfileHeight = 128;
 constexpr int kTubeLeft = 10, kTubeRight = 296, kTubeHalfHeight = 29;
+constexpr int kProfileAreaWidth = 560;  // the widest area picture
 constexpr int kProfileParticleFirstX = 140, kProfileParticleLastX = 270;
 constexpr int kProfileRowSpacing = 6;
 constexpr int kProfileHalfRows = 26;
@@ -784,7 +785,9 @@ void DemonstrationState::DrawProfile() {
   f.Clear(DemonstrationFrame::Kind::kProfile, 2, 38);
   const int height = host_.Textbook()->PictureHeight();
   const int axis = std::max(kTubeHalfHeight + 2, height / 2);
-  f.AddFill(0, 0, kTubeRight + 40, height, kProfileBackground);
+  // The whole width of the area, so that the mode's text beside the tube
+  // stands on the same dark ground.
+  f.AddFill(0, 0, kProfileAreaWidth, height, kProfileBackground);
   const int mode = profileMode_;
   // Rows: the axis only, the axis and +-6, or +-6 to +-24.
   const int rows = mode == 1 ? 1 : (mode == 2 ? 2 : 5);

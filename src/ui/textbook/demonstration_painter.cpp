@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPaintDevice>
 #include <QPen>
 #include <QString>
 
@@ -26,10 +27,27 @@ void PaintTransducer(QPainter& p, int x, int y) {
   p.drawRect(QRect(x + kSpriteWidth - 5, y + 2, 4, kSpriteHeight - 5));
 }
 
+// The sprite for the device's pixel ratio: the 2x one from a ratio of 1.5 up
+// when it loaded, else the 1x one; null when neither did.
+const QImage& SpriteFor(const QPainter& p, const DemonstrationSprite& sprite) {
+  const qreal ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
+  if (ratio >= 1.5 && !sprite.two.isNull()) return sprite.two;
+  return sprite.one.isNull() ? sprite.two : sprite.one;
+}
+
 }  // namespace
 
+DemonstrationSprite LoadDemonstrationSprite(const std::filesystem::path& iconFolder) {
+  DemonstrationSprite sprite;
+  if (iconFolder.empty()) return sprite;
+  const std::filesystem::path base = iconFolder / "demonstration" / "transducer";
+  sprite.one.load(QString::fromStdString(base.string() + ".png"));
+  sprite.two.load(QString::fromStdString(base.string() + "@2x.png"));
+  return sprite;
+}
+
 void PaintDemonstrationFrame(QPainter& p, const sim::DemonstrationFrame& f, const QImage& areaPicture,
-                             const QBrush& background, const QRect& clip) {
+                             const QBrush& background, const QRect& clip, const DemonstrationSprite& sprite) {
   using Kind = sim::DemonstrationFrame::Kind;
   if (f.kind == Kind::kNone) return;
   p.save();
@@ -70,7 +88,18 @@ void PaintDemonstrationFrame(QPainter& p, const sim::DemonstrationFrame& f, cons
     const auto& d = f.dots[static_cast<std::size_t>(i)];
     p.fillRect(QRect(d.x, d.y, 1, 1), Colour(d.colour));
   }
-  if (f.sprite) PaintTransducer(p, f.spriteX, f.spriteY);
+  if (f.sprite) {
+    const QImage& picture = SpriteFor(p, sprite);
+    if (picture.isNull()) {
+      PaintTransducer(p, f.spriteX, f.spriteY);
+    } else {
+      // Scaled into the sprite's 18 x 14 frame pixels: the 2x picture fills
+      // them pixel for pixel at ratio 2.
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.drawImage(QRect(f.spriteX, f.spriteY, kSpriteWidth, kSpriteHeight), picture);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+  }
   QFont font("Arial");
   font.setPixelSize(13);
   p.setFont(font);

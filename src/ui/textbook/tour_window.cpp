@@ -205,6 +205,7 @@ CTour::~CTour() {
 }
 
 void CTour::SetIconFolder(const std::filesystem::path& folder) {
+  demonstrationSprite_ = LoadDemonstrationSprite(folder);
   for (std::size_t k = 0; k < buttons_.size(); ++k) {
     QIcon icon;
     if (!folder.empty()) {
@@ -531,7 +532,17 @@ void CTour::paintEvent(QPaintEvent*) {
     p.restore();
   }
   if (demonstrationFrame_ != nullptr && state_.PictureHeight() > 0) {
-    PaintDemonstrationFrame(p, *demonstrationFrame_, areaPicture_, window, QRect(0, 0, width(), a.top));
+    // A frame that redraws only part of the picture relies on the rest being
+    // on screen still; every paint starts afresh here, so the whole picture
+    // goes under it first.
+    if (demonstrationFrame_->picturePart && !demonstrationFrame_->pictureMissing && !areaPicture_.isNull()) {
+      p.save();
+      p.setClipRect(QRect(0, 0, width(), a.top));
+      p.drawImage(QPoint(tb::kAreaPictureX, tb::kAreaPictureY), areaPicture_);
+      p.restore();
+    }
+    PaintDemonstrationFrame(p, *demonstrationFrame_, areaPicture_, window, QRect(0, 0, width(), a.top),
+                            demonstrationSprite_);
   }
   PaintPage(p);
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "sim/textbook_panel.h"
+#include "textbook/demonstration_painter.h"
 #include "textbook/page_layout.h"
 #include "textbook/textbook_state.h"
 
@@ -188,6 +189,7 @@ class CTour : public QWidget, private textbook::TextbookHost {
   bool staticRunsStale_ = true;
   bool syncing_ = false;
   const sim::DemonstrationFrame* demonstrationFrame_ = nullptr;
+  DemonstrationSprite demonstrationSprite_;  // the transducer's, from the icon folder
 };
 
 }  // namespace sonavi::ui

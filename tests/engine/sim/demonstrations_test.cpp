@@ -523,6 +523,12 @@ TEST_F(DemonstrationsTest, ProfileModesDrawTheirRowsAndFronts) {
     EXPECT_EQ(f.lineCount, c.mode >= 4 ? 4 + 52 : 4 + 3);
     EXPECT_EQ(std::string(f.texts[1].text.View()),
               demo_text::kProfileModes[static_cast<std::size_t>(c.mode - 1)]);
+    // The dark ground reaches past the mode's text beside the tube, to the
+    // widest picture's edge, and fills the area's height.
+    ASSERT_GE(f.fillCount, 1);
+    EXPECT_EQ(f.fills[0].x, 0);
+    EXPECT_GE(f.fills[0].width, 560);
+    EXPECT_EQ(f.fills[0].height, 128);
   }
   EXPECT_EQ(context->model->velocityProfileMode, 0);
   demo->SetProfileMode(4);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -41,6 +43,21 @@ QColor At(const QImage& image, int x, int y) {
   return image.pixelColor(static_cast<int>(x * r), static_cast<int>(y * r));
 }
 
+QImage Solid(int width, int height, QColor colour) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(colour);
+  return image;
+}
+
+DemonstrationFrame SpriteOnly() {
+  DemonstrationFrame f;
+  f.Clear(DemonstrationFrame::Kind::kPulsedWave, 0, 0);
+  f.sprite = true;
+  f.spriteX = 2;
+  f.spriteY = 159;
+  return f;
+}
+
 TEST(DemonstrationPainter, DrawsTheFrameAtBothRatiosOverTheBackgroundWhenThePictureIsMissing) {
   for (const qreal ratio : {1.0, 2.0}) {
     SCOPED_TRACE(ratio);
@@ -69,6 +86,62 @@ TEST(DemonstrationPainter, AnglePartsComeFromTheAreaPictureAtItsOrigin) {
   // The demonstration's own picture did not load: an older one is not shown.
   f.pictureMissing = true;
   EXPECT_EQ(At(Paint(f, picture, 1.0), 2 + 200, 38 + 180), QColor(200, 200, 200));
+}
+
+TEST(DemonstrationPainter, TheTransducerIsTheSpriteForTheRatioOrItsOwnDrawing) {
+  const QColor one(10, 200, 30), two(200, 30, 160);
+  struct Case {
+    const char* name;
+    bool hasOne, hasTwo;
+    qreal ratio;
+    QColor expected;  // at every pixel of the sprite; invalid: the drawing
+  };
+  const Case cases[] = {
+      {"1x at ratio 1", true, true, 1.0, one},         {"2x at ratio 2", true, true, 2.0, two},
+      {"1x scaled at ratio 2", true, false, 2.0, one}, {"2x scaled at ratio 1", false, true, 1.0, two},
+      {"none: drawn", false, false, 1.0, QColor()},
+  };
+  const QImage drawn = Paint(SpriteOnly(), QImage(), 1.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemonstrationSprite sprite;
+    if (c.hasOne) sprite.one = Solid(18, 14, one);
+    if (c.hasTwo) sprite.two = Solid(36, 28, two);
+    QImage image(static_cast<int>(600 * c.ratio), static_cast<int>(320 * c.ratio), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(c.ratio);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    PaintDemonstrationFrame(p, SpriteOnly(), QImage(), QBrush(QColor(200, 200, 200)), QRect(0, 0, 600, 300),
+                            sprite);
+    p.end();
+    if (!c.expected.isValid()) {
+      EXPECT_EQ(image, drawn);
+      continue;
+    }
+    // Every device pixel of the 18 x 14 frame pixels at (2, 159), none beyond.
+    const int r = static_cast<int>(c.ratio);
+    for (int y = 159 * r; y < (159 + 14) * r; ++y)
+      for (int x = 2 * r; x < (2 + 18) * r; ++x)
+        ASSERT_EQ(image.pixelColor(x, y), c.expected) << x << "," << y;
+    EXPECT_EQ(image.pixelColor(20 * r, 165 * r), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(5 * r, 173 * r), QColor(Qt::white));
+  }
+  // The drawn transducer: its cyan face on the housing's right.
+  EXPECT_EQ(At(drawn, 2 + 15, 159 + 6), QColor(0, 200, 230));
+}
+
+TEST(DemonstrationPainter, LoadsTheSpriteFilesFromTheIconFolder) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "sonavi-demonstration-sprite-test" / "icons";
+  std::filesystem::create_directories(folder / "demonstration");
+  Solid(18, 14, Qt::red).save(QString::fromStdString((folder / "demonstration" / "transducer.png").string()));
+  std::filesystem::remove(folder / "demonstration" / "transducer@2x.png");
+  const DemonstrationSprite loaded = LoadDemonstrationSprite(folder);
+  EXPECT_EQ(loaded.one.size(), QSize(18, 14));
+  EXPECT_TRUE(loaded.two.isNull());
+  EXPECT_TRUE(LoadDemonstrationSprite(folder / "missing").one.isNull());
+  EXPECT_TRUE(LoadDemonstrationSprite({}).one.isNull());
+  std::filesystem::remove_all(folder.parent_path());
 }
 
 TEST(DemonstrationPainter, ANarrowWindowClipsAndNoFrameDrawsNothing) {

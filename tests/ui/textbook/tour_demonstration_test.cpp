@@ -89,5 +89,23 @@ TEST_F(TourDemonstrationTest, ThePulsedWaveIsPaintedOverThePictureArea) {
   EXPECT_EQ(f.kind, sim::DemonstrationFrame::Kind::kNone);
 }
 
+TEST_F(TourDemonstrationTest, TheAngleKeepsItsWholePictureWhileOnlyTheBandIsRedrawn) {
+  QImage picture(560, 256, QImage::Format_RGB32);
+  picture.fill(QColor(150, 100, 80));
+  ASSERT_TRUE(
+      picture.save(QString::fromStdString((folder.Path() / "Images" / "z_angle.bmp").string()), "BMP"));
+  sim::ExecuteCommand(*context, "_dop{initin}");
+  ASSERT_TRUE(demo->AngleActive());
+  ASSERT_EQ(window->State().PictureHeight(), 256);
+  demo->AngleDrawSkips();  // the whole picture: the angle is new
+  demo->AngleDrawSkips();  // the band alone
+  ASSERT_TRUE(demo->Frame().picturePart);
+  const QImage image = Render(1.0);
+  // Far from the band, the beam and the captions: the picture still.
+  EXPECT_EQ(At(image, 1.0, 2 + 60, 38 + 240), QColor(150, 100, 80));
+  EXPECT_EQ(At(image, 1.0, 2 + 150, 38 + 189 + 5), QColor(150, 100, 80));  // inside the band, between rows
+  sim::ExecuteCommand(*context, "_dop{exit}");
+}
+
 }  // namespace
 }  // namespace sonavi::ui
