@@ -140,7 +140,8 @@ std::vector<Burst> SoundBursts(const fs::path& wav, double factor) {
     while (from > 0 && level[from - 1] > 2.0 * median) --from;
     for (; to < level.size() && level[to] > 2.0 * median; ++to)
       if (level[to] > level[loudest]) loudest = to;
-    bursts.push_back({static_cast<double>(loudest * window) / rate, static_cast<double>((to - from) * window) / rate});
+    bursts.push_back(
+        {static_cast<double>(loudest * window) / rate, static_cast<double>((to - from) * window) / rate});
     w = to;
   }
   return bursts;
@@ -296,11 +297,13 @@ TEST_F(ScenarioFiles, TurbulenceMirrorsTheSystoleAndTheMusicalMurmurIsANarrowBan
   }
 }
 
-// The emboli demonstration at its rate 4 with the sample volume in the left
+// The emboli demonstration at its rate 4 (about one embolus in 256 sub-steps,
+// some twenty a minute, a third of them strong) with the sample volume in the left
 // MCA: the sound's chirps, the spectrum's one-sided streaks above the
 // baseline (row 72 at the default ZERO), no more of them than chirps heard.
 TEST_F(ScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStreaksHeardAsChirps) {
-  const std::vector<std::string> setUp = {"--at", "1", "@_dop{initem}", "--at", "2", "_arteria_L 1 MCA 200 10 50"};
+  // As the course's emboli page starts it: the beam on the left MCA at 40 mm.
+  const std::vector<std::string> setUp = {"--at", "1", "@_dop{initem}_ani1{initt1_*MCA40}"};
   std::vector<std::string> args = {"--seconds", "61"};
   args.insert(args.end(), setUp.begin(), setUp.end());
   const fs::path sound = dir / "emboli.wav";
@@ -327,7 +330,8 @@ TEST_F(ScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStreaksHeardAsChir
   std::vector<int> brightest(static_cast<std::size_t>(spectrum.width));
   for (int c = 0; c < spectrum.width; ++c)
     for (int r = 0; r < SpectrumImage::kRows; ++r)
-      brightest[static_cast<std::size_t>(c)] = std::max(brightest[static_cast<std::size_t>(c)], spectrum.Code(c, r));
+      brightest[static_cast<std::size_t>(c)] =
+          std::max(brightest[static_cast<std::size_t>(c)], spectrum.Code(c, r));
   std::vector<int> sorted = brightest;
   std::nth_element(sorted.begin(), sorted.begin() + spectrum.width / 2, sorted.end());
   const int flow = sorted[static_cast<std::size_t>(spectrum.width / 2)];
@@ -360,8 +364,8 @@ TEST_F(ScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStreaksHeardAsChir
 TEST_F(ScenarioFiles, LeavingTheEmboliDemonstrationRestoresTheDisplay) {
   const auto flowCode = [&](std::vector<std::string> words) {
     const fs::path image = dir / "exit.bmp";
-    std::vector<std::string> args = {"--seconds", "18", "--at", "1", "_arteria_L 1 MCA 200 10 50",
-                                     "--spectrogram", image.string()};
+    std::vector<std::string> args = {
+        "--seconds", "18", "--at", "1", "_arteria_L 1 MCA 200 10 50", "--spectrogram", image.string()};
     args.insert(args.end(), words.begin(), words.end());
     Invoke(args);
     const SpectrumImage spectrum(image);
