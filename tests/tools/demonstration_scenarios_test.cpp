@@ -48,7 +48,7 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 
 // A file in a folder of its own, removed with the fixture.
-class ScenarioFiles : public ::testing::Test {
+class DemonstrationScenarioFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
@@ -216,7 +216,7 @@ TEST(DemonstrationScenarios, TurbulenceSetsUpTheLeftMcaSpasmAfterTheReset) {
 // demonstration's own 8 kHz the systolic peak just reaches that edge; at
 // 6 kHz it wraps round and comes back from the bottom, below the baseline;
 // lowering the baseline with ZERO shows the same band unbroken from it.
-TEST_F(ScenarioFiles, AliasingWrapsTheSystolicPeaksAcrossTheBaselineAndZeroUnwrapsThem) {
+TEST_F(DemonstrationScenarioFiles, AliasingWrapsTheSystolicPeaksAcrossTheBaselineAndZeroUnwrapsThem) {
   struct Case {
     const char* name;
     const char* instrument;  // applied once preset 68 has run
@@ -260,7 +260,7 @@ TEST_F(ScenarioFiles, AliasingWrapsTheSystolicPeaksAcrossTheBaselineAndZeroUnwra
 // signal, seen on both sides of the baseline over a wide range of bins; with
 // the musical murmur a pure tone draws a narrow line there, the same bin
 // column after column.
-TEST_F(ScenarioFiles, TurbulenceMirrorsTheSystoleAndTheMusicalMurmurIsANarrowBand) {
+TEST_F(DemonstrationScenarioFiles, TurbulenceMirrorsTheSystoleAndTheMusicalMurmurIsANarrowBand) {
   struct Case {
     const char* word;
     bool musical;
@@ -301,7 +301,7 @@ TEST_F(ScenarioFiles, TurbulenceMirrorsTheSystoleAndTheMusicalMurmurIsANarrowBan
 // some twenty a minute, a third of them strong) with the sample volume in the left
 // MCA: the sound's chirps, the spectrum's one-sided streaks above the
 // baseline (row 72 at the default ZERO), no more of them than chirps heard.
-TEST_F(ScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStreaksHeardAsChirps) {
+TEST_F(DemonstrationScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStreaksHeardAsChirps) {
   // As the course's emboli page starts it: the beam on the left MCA at 40 mm.
   const std::vector<std::string> setUp = {"--at", "1", "@_dop{initem}_ani1{initt1_*MCA40}"};
   std::vector<std::string> args = {"--seconds", "61"};
@@ -361,7 +361,7 @@ TEST_F(ScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStreaksHeardAsChir
 
 // `exit` gives the display back its power and GAIN: the flow is as bright as
 // in the same run without the demonstration.
-TEST_F(ScenarioFiles, LeavingTheEmboliDemonstrationRestoresTheDisplay) {
+TEST_F(DemonstrationScenarioFiles, LeavingTheEmboliDemonstrationRestoresTheDisplay) {
   const auto flowCode = [&](std::vector<std::string> words) {
     const fs::path image = dir / "exit.bmp";
     std::vector<std::string> args = {
@@ -390,7 +390,7 @@ TEST_F(ScenarioFiles, LeavingTheEmboliDemonstrationRestoresTheDisplay) {
 
 // The blunt profile (mode 5) puts its energy under the envelope: more in the
 // upper half of each column's occupied bins than the parabolic mode 4.
-TEST_F(ScenarioFiles, TheBluntProfileHasMoreEnergyNearTheEnvelopeThanTheParabolic) {
+TEST_F(DemonstrationScenarioFiles, TheBluntProfileHasMoreEnergyNearTheEnvelopeThanTheParabolic) {
   double ratio[2] = {0.0, 0.0};
   for (const int mode : {4, 5}) {
     const fs::path image = dir / "profile.bmp";
