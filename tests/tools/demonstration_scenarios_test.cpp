@@ -88,6 +88,115 @@ double NumberAfter(const std::string& summary, const std::string& key) {
   return std::stod(summary.substr(at + mark.size()));
 }
 
+std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// A file in a folder of its own, removed with the fixture.
+class DemonstrationScenarioFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("sonavi-demo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+// The spectral image sonavi-sim writes: 192 rows of colour codes, row 0 the
+// lowest, one column every 10 ms, the oldest on the left.
+struct SpectrumImage {
+  explicit SpectrumImage(const fs::path& file) : bytes(ReadBytes(file)) {
+    if (bytes.size() < 1078) return;
+    offset = Le32(bytes, 10);
+    width = static_cast<int>(Le32(bytes, 18));
+    stride = (width + 3) / 4 * 4;
+    if (static_cast<int>(Le32(bytes, 22)) != kRows ||
+        bytes.size() < offset + static_cast<std::size_t>(stride) * kRows)
+      width = 0;
+  }
+  // Rows wrap round: the spectrum is a circle of 128 bins in 192 rows.
+  int Code(int column, int row) const {
+    row = ((row % kRows) + kRows) % kRows;
+    return bytes[offset + static_cast<std::size_t>(row * stride + column)];
+  }
+  // Pixels of at least `code` in rows [from, to) of every column.
+  int CountAtLeast(int code, int from, int to) const {
+    int n = 0;
+    for (int c = 0; c < width; ++c)
+      for (int r = from; r < to; ++r) n += Code(c, r) >= code ? 1 : 0;
+    return n;
+  }
+  // How far the band reaches from the baseline in a column: rows above it
+  // until four in a row are all below `code`.
+  int Reach(int column, int baselineRow, int code) const {
+    int k = 0;
+    while (k < kRows - 4) {
+      bool lit = false;
+      for (int i = 0; i < 4; ++i) lit |= Code(column, baselineRow + 1 + k + i) >= code;
+      if (!lit) break;
+      ++k;
+    }
+    return k;
+  }
+  int MaxReach(int baselineRow, int code) const {
+    int most = 0;
+    for (int c = 0; c < width; ++c) most = std::max(most, Reach(c, baselineRow, code));
+    return most;
+  }
+  static constexpr int kRows = 192;
+  std::vector<std::uint8_t> bytes;
+  std::size_t offset = 0;
+  int width = 0, stride = 0;
+};
+
+// 20 ms windows of the sound louder than `factor` times the median window:
+// the loudest window's time and the length of the run above twice the median.
+struct Burst {
+  double time = 0.0, length = 0.0;
+};
+std::vector<Burst> SoundBursts(const fs::path& wav, double factor) {
+  const std::vector<std::uint8_t> b = ReadBytes(wav);
+  if (b.size() <= 44) return {};
+  const std::uint32_t rate = Le32(b, 24);
+  const std::size_t frames = (b.size() - 44) / 4, window = rate / 50;
+  std::vector<double> level;
+  for (std::size_t w = 0; w + window <= frames; w += window) {
+    double sum = 0.0;
+    for (std::size_t i = w; i < w + window; ++i) {
+      const auto a = static_cast<std::int16_t>(b[44 + 4 * i] | (b[45 + 4 * i] << 8));
+      const auto c = static_cast<std::int16_t>(b[46 + 4 * i] | (b[47 + 4 * i] << 8));
+      sum += static_cast<double>(a) * a + static_cast<double>(c) * c;
+    }
+    level.push_back(std::sqrt(sum / static_cast<double>(2 * window)));
+  }
+  if (level.empty()) return {};
+  std::vector<double> sorted = level;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  std::vector<Burst> bursts;
+  for (std::size_t w = 0; w < level.size();) {
+    if (level[w] < factor * median) {
+      ++w;
+      continue;
+    }
+    std::size_t from = w, to = w, loudest = w;
+    while (from > 0 && level[from - 1] > 2.0 * median) --from;
+    for (; to < level.size() && level[to] > 2.0 * median; ++to)
+      if (level[to] > level[loudest]) loudest = to;
+    bursts.push_back(
+        {static_cast<double>(loudest * window) / rate, static_cast<double>((to - from) * window) / rate});
+    w = to;
+  }
+  return bursts;
+}
+
 TEST(DemonstrationScenarios, TheEnvelopeFallsWithTheCosineOfTheAngle) {
   double atZero = 0.0;
   for (const int angle : {0, 30, 45, 60}) {
@@ -210,6 +319,212 @@ TEST(DemonstrationScenarios, TurbulenceSetsUpTheLeftMcaSpasmAfterTheReset) {
   ASSERT_NE(envelope, std::string::npos);
   // The spasm of 45 % speeds the flow to well over 140 cm/s.
   EXPECT_GT(std::stod(out.substr(envelope + 21)), 140.0);
+}
+
+// The aliasing demonstration insonates the tripled basilar flow away from the
+// probe, shown above the baseline (direction inverted): the baseline sits at
+// row 96 + zero - 3 and the band climbs from it, round the image's top edge
+// to its bottom once it passes the display's half (64 bins, 96 rows). At the
+// demonstration's own 8 kHz the systolic peak just reaches that edge; at
+// 6 kHz it wraps round and comes back from the bottom, below the baseline;
+// lowering the baseline with ZERO shows the same band unbroken from it.
+TEST_F(DemonstrationScenarioFiles, AliasingWrapsTheSystolicPeaksAcrossTheBaselineAndZeroUnwrapsThem) {
+  struct Case {
+    const char* name;
+    const char* instrument;  // applied once preset 68 has run
+    int baselineRow;
+    bool split;              // the band leaves the image's top and returns at its bottom
+    int minReach, maxReach;  // of the band above the baseline, in rows
+  };
+  const Case cases[] = {
+      {"own PRF", "@_fft1{zero0}", 93, false, 84, 96},
+      {"6 kHz", "@_fft1{scale6_zero0}", 93, true, 100, 140},
+      {"6 kHz, baseline lowered", "@_fft1{scale6_zero-60}", 33, false, 100, 140},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path image = dir / "aliasing.bmp";
+    Invoke({"--seconds", "14", "--at", "2", "@_dop{nyqu}", "--at", "4", c.instrument, "--spectrogram",
+            image.string()});
+    const SpectrumImage spectrum(image);
+    ASSERT_GT(spectrum.width, 900);
+    // Bright pixels per row: toward the probe, the 40 bins below the
+    // baseline hold noise alone; the 14 bins before the half's edge hold the
+    // wrapped peaks, or with the baseline lowered the band's continuation.
+    const int r0 = c.baselineRow;
+    const double near = spectrum.CountAtLeast(134, r0 - 60, r0 - 4) / 56.0;
+    const double edge = spectrum.CountAtLeast(134, r0 - 96, r0 - 75) / 21.0;
+    EXPECT_LT(near, 4.0);
+    const int reach = spectrum.MaxReach(r0, 133);
+    EXPECT_GE(reach, c.minReach);
+    EXPECT_LE(reach, c.maxReach);
+    EXPECT_EQ(r0 + 1 + reach >= SpectrumImage::kRows, c.split) << reach;
+    if (c.minReach > 96) {
+      EXPECT_GT(edge, 10.0);
+    } else {
+      EXPECT_LT(edge, 4.0);
+    }
+  }
+}
+
+// The left MCA spasm of the turbulence demonstration, flow toward the probe
+// above the baseline (row 96 at ZERO 0): in systole the turbulence is a real
+// signal, seen on both sides of the baseline over a wide range of bins; with
+// the musical murmur a pure tone draws a narrow line there, the same bin
+// column after column.
+TEST_F(DemonstrationScenarioFiles, TurbulenceMirrorsTheSystoleAndTheMusicalMurmurIsANarrowBand) {
+  struct Case {
+    const char* word;
+    bool musical;
+  };
+  for (const Case c : {Case{"@_dop{turb}", false}, Case{"@_dop{music40}", true}}) {
+    SCOPED_TRACE(c.word);
+    const fs::path image = dir / "turbulence.bmp";
+    Invoke({"--seconds", "14", "--at", "2", c.word, "--at", "4", "@_fft1{zero0}", "--spectrogram",
+            image.string()});
+    const SpectrumImage spectrum(image);
+    ASSERT_GT(spectrum.width, 900);
+    const int baseline = 96;
+    int wide = 0, narrowRun = 0, longestNarrowRun = 0;
+    for (int col = 0; col < spectrum.width; ++col) {
+      int count = 0, lowest = baseline, highest = -1, strongLowest = baseline, strongHighest = -1;
+      for (int r = 0; r < baseline - 4; ++r) {
+        const int code = spectrum.Code(col, r);
+        if (code >= 136) ++count, lowest = std::min(lowest, r), highest = std::max(highest, r);
+        if (code >= 140) strongLowest = std::min(strongLowest, r), strongHighest = std::max(strongHighest, r);
+      }
+      if (count >= 6 && highest - lowest >= 20) ++wide;
+      const bool narrow = strongHighest >= 0 && strongHighest - strongLowest <= 3;
+      narrowRun = narrow ? narrowRun + 1 : 0;
+      longestNarrowRun = std::max(longestNarrowRun, narrowRun);
+    }
+    // Mirrored energy in systole only: a good part of the columns, not all.
+    EXPECT_GT(wide, spectrum.width / 10);
+    EXPECT_LT(wide, spectrum.width * 7 / 10);
+    if (c.musical) {
+      EXPECT_GE(longestNarrowRun, 20) << "a line of at least 200 ms";
+    } else {
+      EXPECT_LT(longestNarrowRun, 15);
+    }
+  }
+}
+
+// The emboli demonstration at its rate 4 (about one embolus in 256 sub-steps,
+// some twenty a minute, a third of them strong) with the sample volume in the left
+// MCA: the sound's chirps, the spectrum's one-sided streaks above the
+// baseline (row 72 at the default ZERO), no more of them than chirps heard.
+TEST_F(DemonstrationScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStreaksHeardAsChirps) {
+  // As the course's emboli page starts it: the beam on the left MCA at 40 mm.
+  const std::vector<std::string> setUp = {"--at", "1", "@_dop{initem}_ani1{initt1_*MCA40}"};
+  std::vector<std::string> args = {"--seconds", "61"};
+  args.insert(args.end(), setUp.begin(), setUp.end());
+  const fs::path sound = dir / "emboli.wav";
+  args.insert(args.end(), {"--audio", sound.string()});
+  Invoke(args);
+  const std::vector<Burst> minute = SoundBursts(sound, 4.0);
+  EXPECT_GE(minute.size(), 5u);
+  for (const Burst& b : minute) {
+    SCOPED_TRACE(b.time);
+    EXPECT_GT(b.time, 1.0);
+    EXPECT_LT(b.length, 0.3);
+  }
+
+  // The spectrum of the last 9.5 s of a shorter run, and its sound.
+  const fs::path image = dir / "emboli.bmp";
+  const fs::path shortSound = dir / "short.wav";
+  args = {"--seconds", "34"};
+  args.insert(args.end(), setUp.begin(), setUp.end());
+  args.insert(args.end(), {"--spectrogram", image.string(), "--audio", shortSound.string()});
+  Invoke(args);
+  const std::vector<Burst> heard = SoundBursts(shortSound, 3.0);
+  const SpectrumImage spectrum(image);
+  ASSERT_GT(spectrum.width, 900);
+  std::vector<int> brightest(static_cast<std::size_t>(spectrum.width));
+  for (int c = 0; c < spectrum.width; ++c)
+    for (int r = 0; r < SpectrumImage::kRows; ++r)
+      brightest[static_cast<std::size_t>(c)] =
+          std::max(brightest[static_cast<std::size_t>(c)], spectrum.Code(c, r));
+  std::vector<int> sorted = brightest;
+  std::nth_element(sorted.begin(), sorted.begin() + spectrum.width / 2, sorted.end());
+  const int flow = sorted[static_cast<std::size_t>(spectrum.width / 2)];
+  const int baseline = 72;
+  int streaks = 0;
+  for (int c = 0; c < spectrum.width;) {
+    if (brightest[static_cast<std::size_t>(c)] < flow + 4) {
+      ++c;
+      continue;
+    }
+    int end = c, above = 0, below = 0;
+    for (; end < spectrum.width && brightest[static_cast<std::size_t>(end)] >= flow + 4; ++end)
+      for (int r = 0; r < SpectrumImage::kRows; ++r)
+        if (spectrum.Code(end, r) >= flow + 4) (r > baseline ? above : below) += 1;
+    SCOPED_TRACE(c);
+    EXPECT_LT(end - c, 30) << "under 300 ms";
+    EXPECT_GT(above, 0);
+    EXPECT_EQ(below, 0) << "one-sided";
+    ++streaks;
+    c = end;
+  }
+  EXPECT_GE(streaks, 2);
+  // The image holds the last 9.5 s of the 34: every streak there is a chirp
+  // in the sound, which holds more of them.
+  EXPECT_LE(streaks, static_cast<int>(heard.size()));
+}
+
+// `exit` gives the display back its power and GAIN: the flow is as bright as
+// in the same run without the demonstration.
+TEST_F(DemonstrationScenarioFiles, LeavingTheEmboliDemonstrationRestoresTheDisplay) {
+  const auto flowCode = [&](std::vector<std::string> words) {
+    const fs::path image = dir / "exit.bmp";
+    std::vector<std::string> args = {
+        "--seconds", "18", "--at", "1", "_arteria_L 1 MCA 200 10 50", "--spectrogram", image.string()};
+    args.insert(args.end(), words.begin(), words.end());
+    Invoke(args);
+    const SpectrumImage spectrum(image);
+    EXPECT_GT(spectrum.width, 900);
+    std::vector<int> brightest;
+    for (int c = 0; c < spectrum.width; ++c) {
+      int most = 0;
+      for (int r = 0; r < SpectrumImage::kRows; ++r) most = std::max(most, spectrum.Code(c, r));
+      brightest.push_back(most);
+    }
+    if (brightest.empty()) return 0;
+    std::nth_element(brightest.begin(), brightest.begin() + static_cast<long>(brightest.size() / 2),
+                     brightest.end());
+    return brightest[brightest.size() / 2];
+  };
+  const int plain = flowCode({});
+  const int during = flowCode({"--at", "2", "@_dop{initem}"});
+  const int after = flowCode({"--at", "2", "@_dop{initem}", "--at", "6", "@_dop{exit}"});
+  EXPECT_LT(during, plain - 4) << "the demonstration's dark display";
+  EXPECT_NEAR(after, plain, 1);
+}
+
+// The blunt profile (mode 5) puts its energy under the envelope: more in the
+// upper half of each column's occupied bins than the parabolic mode 4.
+TEST_F(DemonstrationScenarioFiles, TheBluntProfileHasMoreEnergyNearTheEnvelopeThanTheParabolic) {
+  double ratio[2] = {0.0, 0.0};
+  for (const int mode : {4, 5}) {
+    const fs::path image = dir / "profile.bmp";
+    Invoke({"--seconds", "14", "--at", "1", "_arteria_L 1 MCA 200 10 50", "--at", "2",
+            "@_dop{velp" + std::to_string(mode) + "}", "--spectrogram", image.string()});
+    const SpectrumImage spectrum(image);
+    ASSERT_GT(spectrum.width, 900);
+    const int baseline = 72;
+    double upper = 0.0, lower = 0.0;
+    for (int c = 0; c < spectrum.width; ++c) {
+      int top = -1;
+      for (int r = baseline + 2; r < SpectrumImage::kRows; ++r)
+        if (spectrum.Code(c, r) >= 136) top = r;
+      if (top < 0) continue;
+      const double middle = (baseline + 2 + top) / 2.0;
+      for (int r = baseline + 2; r <= top; ++r)
+        (r > middle ? upper : lower) += std::max(spectrum.Code(c, r) - 128, 0);
+    }
+    ASSERT_GT(lower, 0.0);
+    ratio[mode - 4] = upper / lower;
+  }
+  EXPECT_GT(ratio[1], ratio[0] * 1.2) << ratio[0] << " " << ratio[1];
 }
 
 }  // namespace
