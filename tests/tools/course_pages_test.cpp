@@ -288,7 +288,7 @@ TEST(CoursePages, DemonstrationPagesStartTheirDemonstrationAndEndIt) {
       {"d_profiles.htm", "@_dop{initvp}", 128},
       {"d_alias.htm", "@_dop{initny_nyqu}", std::nullopt},
       {"d_turb.htm", "@_dop{initmu_turb}", std::nullopt},
-      {"d_emboli.htm", "@_dop{initem}", std::nullopt},
+      {"d_emboli.htm", "@_dop{initem}_ani1{initt1_*MCA40}", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);

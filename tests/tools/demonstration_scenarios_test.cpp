@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "scenario_runner.h"
 
 namespace sonavi::tools {
@@ -88,15 +89,6 @@ double NumberAfter(const std::string& summary, const std::string& key) {
   return std::stod(summary.substr(at + mark.size()));
 }
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
 // A file in a folder of its own, removed with the fixture.
 class DemonstrationScenarioFiles : public ::testing::Test {
  protected:
@@ -158,10 +150,11 @@ struct SpectrumImage {
 
 // 20 ms windows of the sound louder than `factor` times the median window:
 // the loudest window's time and the length of the run above twice the median.
-struct Burst {
+// A loud stretch of the sound: its time and length in seconds.
+struct SoundBurst {
   double time = 0.0, length = 0.0;
 };
-std::vector<Burst> SoundBursts(const fs::path& wav, double factor) {
+std::vector<SoundBurst> SoundBursts(const fs::path& wav, double factor) {
   const std::vector<std::uint8_t> b = ReadBytes(wav);
   if (b.size() <= 44) return {};
   const std::uint32_t rate = Le32(b, 24);
@@ -180,7 +173,7 @@ std::vector<Burst> SoundBursts(const fs::path& wav, double factor) {
   std::vector<double> sorted = level;
   std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
   const double median = sorted[sorted.size() / 2];
-  std::vector<Burst> bursts;
+  std::vector<SoundBurst> bursts;
   for (std::size_t w = 0; w < level.size();) {
     if (level[w] < factor * median) {
       ++w;
@@ -421,9 +414,9 @@ TEST_F(DemonstrationScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStrea
   const fs::path sound = dir / "emboli.wav";
   args.insert(args.end(), {"--audio", sound.string()});
   Invoke(args);
-  const std::vector<Burst> minute = SoundBursts(sound, 4.0);
+  const std::vector<SoundBurst> minute = SoundBursts(sound, 4.0);
   EXPECT_GE(minute.size(), 5u);
-  for (const Burst& b : minute) {
+  for (const SoundBurst& b : minute) {
     SCOPED_TRACE(b.time);
     EXPECT_GT(b.time, 1.0);
     EXPECT_LT(b.length, 0.3);
@@ -436,7 +429,7 @@ TEST_F(DemonstrationScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStrea
   args.insert(args.end(), setUp.begin(), setUp.end());
   args.insert(args.end(), {"--spectrogram", image.string(), "--audio", shortSound.string()});
   Invoke(args);
-  const std::vector<Burst> heard = SoundBursts(shortSound, 3.0);
+  const std::vector<SoundBurst> heard = SoundBursts(shortSound, 3.0);
   const SpectrumImage spectrum(image);
   ASSERT_GT(spectrum.width, 900);
   std::vector<int> brightest(static_cast<std::size_t>(spectrum.width));
