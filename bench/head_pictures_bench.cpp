@@ -14,8 +14,8 @@ void BM_HeadPictures(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::size_t bytes = 0;
-    for (const sonavi::assets::HeadPictureSpec& spec : sonavi::assets::HeadPictureSpecs()) {
-      bytes += sonavi::assets::HeadScene(spec).Render(threads).size();
+    for (const sonavi::assets::HeadPictureFile& shot : sonavi::assets::HeadPictureFiles()) {
+      bytes += sonavi::assets::HeadScene(shot).Render(threads).size();
     }
     benchmark::DoNotOptimize(bytes);
   }

@@ -62,8 +62,8 @@ TEST(HeadPictures, BuiltFilesHaveTheirNamesSizesAndFormats) {
     int width, height;
   };
   std::vector<Picture> pictures;
-  for (const HeadPictureSpec& spec : HeadPictureSpecs())
-    pictures.push_back({spec.path, spec.width, spec.height});
+  for (const HeadPictureFile& shot : HeadPictureFiles())
+    pictures.push_back({shot.path, shot.width, shot.height});
   ASSERT_EQ(pictures.size(), 11u);
   pictures.push_back({"Images/Z_RESTORE.BMP", 400, 480});
   for (const Picture& p : pictures) {
@@ -138,10 +138,10 @@ TEST(HeadPictures, CursorsAreCentredOnTheirHotSpotAndTheHelpIconIsARoundel) {
 TEST(HeadPictures, SkinToneSuitsBothEyesOfTheAnaglyphOnADarkBackdrop) {
   // The cyan eye sees green and blue: on skin they stay close to red, so
   // that the two eyes' pictures are about as bright; the backdrop is dark.
-  for (const HeadPictureSpec& spec : HeadPictureSpecs()) {
-    SCOPED_TRACE(spec.path);
-    const Bytes rgb = BmpRows(ReadBuilt(spec.path), spec.width, spec.height, 0, spec.height);
-    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(spec.width) * spec.height * 3);
+  for (const HeadPictureFile& shot : HeadPictureFiles()) {
+    SCOPED_TRACE(shot.path);
+    const Bytes rgb = BmpRows(ReadBuilt(shot.path), shot.width, shot.height, 0, shot.height);
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(shot.width) * shot.height * 3);
     double r = 0, g = 0, b = 0;
     int lit = 0;
     for (std::size_t i = 0; i < rgb.size(); i += 3) {
@@ -151,13 +151,13 @@ TEST(HeadPictures, SkinToneSuitsBothEyesOfTheAnaglyphOnADarkBackdrop) {
       b += rgb[i + 2];
       ++lit;
     }
-    ASSERT_GT(lit, spec.width * spec.height / 10);
+    ASSERT_GT(lit, shot.width * shot.height / 10);
     EXPECT_GT(g / r, 0.75);
     EXPECT_GT(b / r, 0.65);
     int darkest = 255 * 3;
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{spec.width - 1, 0}, std::pair{0, spec.height - 1},
-                               std::pair{spec.width - 1, spec.height - 1}}) {
-      const std::size_t p = (static_cast<std::size_t>(y) * spec.width + x) * 3;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{shot.width - 1, 0}, std::pair{0, shot.height - 1},
+                               std::pair{shot.width - 1, shot.height - 1}}) {
+      const std::size_t p = (static_cast<std::size_t>(y) * shot.width + x) * 3;
       darkest = std::min(darkest, rgb[p] + rgb[p + 1] + rgb[p + 2]);
     }
     EXPECT_LT(darkest, 3 * 56);
@@ -165,22 +165,22 @@ TEST(HeadPictures, SkinToneSuitsBothEyesOfTheAnaglyphOnADarkBackdrop) {
 }
 
 TEST(HeadPictures, RenderingAgainGivesTheBuiltBytesAtAnyThreadCount) {
-  for (const HeadPictureSpec& spec : HeadPictureSpecs()) {
-    SCOPED_TRACE(spec.path);
-    const HeadScene scene(spec);
+  for (const HeadPictureFile& shot : HeadPictureFiles()) {
+    SCOPED_TRACE(shot.path);
+    const HeadScene scene(shot);
     // A band through the probe's site, with outlines and the cut-away's rim.
     const int row0 = static_cast<int>(scene.Layout().probeY) - anatomy::kControlBandHeight - 2;
     const Bytes one = scene.Render(1, row0, row0 + 4);
     const Bytes three = scene.Render(3, row0, row0 + 4);
     EXPECT_TRUE(one == three);
-    EXPECT_TRUE(one == BmpRows(ReadBuilt(spec.path), spec.width, spec.height, row0, row0 + 4));
+    EXPECT_TRUE(one == BmpRows(ReadBuilt(shot.path), shot.width, shot.height, row0, row0 + 4));
   }
 }
 
 // The window's insonation state with this picture's approach laid out.
 anatomy::InsonationState StateFor(const HeadScene& scene, float px, float py) {
   anatomy::InsonationState s;
-  const Approach a = scene.Spec().approach;
+  const Approach a = scene.Shot().approach;
   s.approach = a;
   s.view = anatomy::ApproachViewAngles(a);
   s.x0 = scene.Layout().x0;
@@ -194,10 +194,10 @@ anatomy::InsonationState StateFor(const HeadScene& scene, float px, float py) {
 
 TEST(HeadPictures, TheSkinLiesWhereTheProbeTouchesItOverTheDragRange) {
   constexpr double kTwoMillimetres = 6.0;
-  for (const HeadPictureSpec& spec : HeadPictureSpecs()) {
-    SCOPED_TRACE(spec.path);
-    const HeadScene scene(spec);
-    const int group = anatomy::ApproachGroup(spec.approach);
+  for (const HeadPictureFile& shot : HeadPictureFiles()) {
+    SCOPED_TRACE(shot.path);
+    const HeadScene scene(shot);
+    const int group = anatomy::ApproachGroup(shot.approach);
     const anatomy::ProbeState memory = anatomy::InitialApproachMemory(group);
     const anatomy::ProbeLimits lim = anatomy::ApproachGroupLimits(group);
     const float sites[][2] = {{memory.px, memory.py},
@@ -216,9 +216,9 @@ TEST(HeadPictures, TheSkinLiesWhereTheProbeTouchesItOverTheDragRange) {
 }
 
 TEST(HeadPictures, VesselsLieInsideTheBodyAndShowThroughTheCutAwayInTheirEye) {
-  for (const HeadPictureSpec& spec : HeadPictureSpecs()) {
-    SCOPED_TRACE(spec.path);
-    const HeadScene scene(spec);
+  for (const HeadPictureFile& shot : HeadPictureFiles()) {
+    SCOPED_TRACE(shot.path);
+    const HeadScene scene(shot);
     const anatomy::VesselSet& set = scene.Vessels();
     const anatomy::PixelRect& shown = scene.Layout().vesselArea;
     int tested = 0;
@@ -251,17 +251,17 @@ TEST(HeadPictures, TheCameraIsTheWindowsProjectionWithTheEyesShift) {
                {"view2", Approach::kSuboccipital},
                {"view4", Approach::kExtracranial}};
   for (const auto& view : views) {
-    for (const HeadPictureSpec& spec : HeadPictureSpecs()) {
-      if (spec.approach != view.approach) continue;
-      SCOPED_TRACE(spec.path);
+    for (const HeadPictureFile& shot : HeadPictureFiles()) {
+      if (shot.approach != view.approach) continue;
+      SCOPED_TRACE(shot.path);
       anatomy::InsonationWindow window;
       window.Start(nullptr);
-      window.SetPictureSize(view.approach, spec.width, spec.height);
-      window.OnResized(spec.width, anatomy::kControlBandHeight + spec.height, false);
+      window.SetPictureSize(view.approach, shot.width, shot.height);
+      window.OnResized(shot.width, anatomy::kControlBandHeight + shot.height, false);
       window.ExecuteWindowCommand(view.command);
       window.SetUpApproach();
       ASSERT_EQ(window.CurrentApproach(), view.approach);
-      const HeadScene scene(spec);
+      const HeadScene scene(shot);
       for (const ModelPoint p : {ModelPoint{0, 0, 210}, ModelPoint{40, -60, 100}, ModelPoint{-30, 80, -20}}) {
         const anatomy::ScreenPoint q =
             window.Project(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));

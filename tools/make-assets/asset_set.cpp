@@ -56,13 +56,8 @@ AssetFile StripBitmap() {
 // the engine's template so that the headless runner classifies the same picture.
 AssetFile RcbfTemplateBitmap() {
   const panels::TemplatePicture picture = panels::DrawRcbfTemplate();
-  const Bytes rgb(picture.begin(), picture.end());
-  AssetFile f =
-      File("Images/rcbf_template.bmp", EncodeBmp24(panels::kRcbfMapSize, panels::kRcbfMapSize, rgb));
-  f.previewWidth = panels::kRcbfMapSize;
-  f.previewHeight = panels::kRcbfMapSize;
-  f.previewRgba = Opaque(rgb);
-  return f;
+  return BmpAsset("Images/rcbf_template.bmp", panels::kRcbfMapSize, panels::kRcbfMapSize,
+                  Bytes(picture.begin(), picture.end()));
 }
 
 // The list of every file with its size, as the last file.
@@ -152,13 +147,8 @@ std::vector<AssetFile> BuildAllAssets() {
 
 std::vector<AssetFile> BuildInsonationAssets(int threads) {
   std::vector<AssetFile> files;
-  for (const HeadPictureSpec& spec : HeadPictureSpecs()) {
-    const Bytes rgb = HeadScene(spec).Render(threads);
-    AssetFile f = File(spec.path, EncodeBmp24(spec.width, spec.height, rgb));
-    f.previewWidth = spec.width;
-    f.previewHeight = spec.height;
-    f.previewRgba = Opaque(rgb);
-    files.push_back(std::move(f));
+  for (const HeadPictureFile& shot : HeadPictureFiles()) {
+    files.push_back(BmpAsset(shot.path, shot.width, shot.height, HeadScene(shot).Render(threads)));
   }
   files.push_back(File("Images/Z_RESTORE.BMP", DrawRestoreBitmap()));
   for (int size : {32, 64}) {

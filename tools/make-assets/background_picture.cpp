@@ -63,25 +63,25 @@ Canvas DrawBackgroundPicture() {
   DrawProbe(art, temple, temple + Vec2{80, -92}, 30.0);
 
   // A wide spectral display across the lower part.
-  SpectrumLayout spec;
-  spec.left = 70;
-  spec.top = 430;
-  spec.width = 800;
-  spec.height = 240;
-  spec.baselineY = 630;
-  spec.peakPixels = 170;
-  spec.beatPixels = 200;
-  spec.phaseOffset = 0.62;
-  spec.seed = 23;
-  spec.brightness = 0.9;
+  SpectrumLayout layout;
+  layout.left = 70;
+  layout.top = 430;
+  layout.width = 800;
+  layout.height = 240;
+  layout.baselineY = 630;
+  layout.peakPixels = 170;
+  layout.beatPixels = 200;
+  layout.phaseOffset = 0.62;
+  layout.seed = 23;
+  layout.brightness = 0.9;
   {
     Canvas display(size.width, size.height);
-    DrawSpectrum(display, spec);
+    DrawSpectrum(display, layout);
     // Fade in from the left so the trace seems to sweep in.
     Mask fade(size, 0, 0, size.width, size.height);
     for (int y = 0; y < size.height; ++y) {
       for (int x = 0; x < size.width; ++x) {
-        fade.Local(x, y) = static_cast<float>(std::clamp((x - spec.left) / 260.0, 0.0, 1.0));
+        fade.Local(x, y) = static_cast<float>(std::clamp((x - layout.left) / 260.0, 0.0, 1.0));
       }
     }
     display.ClipTo(fade);
@@ -90,20 +90,21 @@ Canvas DrawBackgroundPicture() {
   // Grid, with the ticks of the velocity and time scales.
   const Colour grid = Hex(0x8FA6BF, 0.22f);
   for (int v = -20; v <= 100; v += 20) {
-    const double y = spec.baselineY - v * spec.peakPixels / 100.0;
-    art.Composite(StrokeMask(std::vector<Vec2>{{spec.left, y}, {spec.left + spec.width, y}},
+    const double y = layout.baselineY - v * layout.peakPixels / 100.0;
+    art.Composite(StrokeMask(std::vector<Vec2>{{layout.left, y}, {layout.left + layout.width, y}},
                              v == 0 ? 1.4 : 0.8, false, size),
                   Paint::Solid(v == 0 ? Hex(0x8FA6BF, 0.5f) : grid));
     if (v >= 0) {
-      art.Composite(StrokeMask(std::vector<Vec2>{{spec.left - 10, y}, {spec.left - 2, y}}, 1.4, false, size),
-                    Paint::Solid(Hex(0x8FA6BF, 0.8f)));
+      art.Composite(
+          StrokeMask(std::vector<Vec2>{{layout.left - 10, y}, {layout.left - 2, y}}, 1.4, false, size),
+          Paint::Solid(Hex(0x8FA6BF, 0.8f)));
     }
   }
   for (int k = 0; k <= 8; ++k) {
-    const double x = spec.left + k * 100.0;
-    art.Composite(
-        StrokeMask(std::vector<Vec2>{{x, spec.baselineY + 26}, {x, spec.baselineY + 34}}, 1.2, false, size),
-        Paint::Solid(Hex(0x8FA6BF, 0.7f)));
+    const double x = layout.left + k * 100.0;
+    art.Composite(StrokeMask(std::vector<Vec2>{{x, layout.baselineY + 26}, {x, layout.baselineY + 34}}, 1.2,
+                             false, size),
+                  Paint::Solid(Hex(0x8FA6BF, 0.7f)));
   }
 
   c.Draw(art, 0, 0, Blend::kOver, 0.42f);

@@ -13,14 +13,14 @@ using anatomy::Approach;
 // ---------------------------------------------------------------------------
 // [SECTION] the pictures
 
-const std::vector<HeadPictureSpec>& HeadPictureSpecs() {
+const std::vector<HeadPictureFile>& HeadPictureFiles() {
   using anatomy::kDefaultPictureHeight;
   using anatomy::kDefaultPictureWidth;
   constexpr int w = kDefaultPictureWidth;
   constexpr int h = kDefaultPictureHeight;
   // The neck pictures are taller: the clavicle sits below the carotid.
   constexpr int neckHeight = 640;
-  static const std::vector<HeadPictureSpec> specs = {
+  static const std::vector<HeadPictureFile> shots = {
       {"Images/z_lat_l.bmp", Approach::kTemporal, PictureEye::kLeft, w, h},
       {"Images/z_lat_r.bmp", Approach::kTemporal, PictureEye::kRight, w, h},
       {"Images/z_par_l.bmp", Approach::kTempPariet, PictureEye::kLeft, w, h},
@@ -33,7 +33,7 @@ const std::vector<HeadPictureSpec>& HeadPictureSpecs() {
       {"Images/z_ext_l.bmp", Approach::kExtracranial, PictureEye::kLeft, w, neckHeight},
       {"Images/z_ext_r.bmp", Approach::kExtracranial, PictureEye::kRight, w, neckHeight},
   };
-  return specs;
+  return shots;
 }
 
 Bytes DrawRestoreBitmap() {
@@ -226,10 +226,10 @@ struct HeadScene::Sample {
   double ao = 1.0, shadow = 1.0;
 };
 
-HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
-  const Approach a = spec.approach;
-  layout_ = anatomy::LayOutApproach(a, false, spec.width, spec.height, anatomy::CropOffsets{}, spec.width,
-                                    anatomy::kControlBandHeight + spec.height);
+HeadScene::HeadScene(const HeadPictureFile& shot) : shot_(shot) {
+  const Approach a = shot.approach;
+  layout_ = anatomy::LayOutApproach(a, false, shot.width, shot.height, anatomy::CropOffsets{}, shot.width,
+                                    anatomy::kControlBandHeight + shot.height);
   anatomy::BuildVesselSet(anatomy::VesselSetOf(a), vessels_);
   const anatomy::ViewAngles view = anatomy::ApproachViewAngles(a);
   cosA_ = std::cos(static_cast<double>(view.alpha));
@@ -237,7 +237,7 @@ HeadScene::HeadScene(const HeadPictureSpec& spec) : spec_(spec) {
   cosB_ = std::cos(static_cast<double>(view.beta));
   sinB_ = std::sin(static_cast<double>(view.beta));
   const double f = anatomy::ParallaxFactor(a);
-  eyeShift_ = spec.eye == PictureEye::kLeft ? f : spec.eye == PictureEye::kRight ? -f : 0.0;
+  eyeShift_ = shot.eye == PictureEye::kLeft ? f : shot.eye == PictureEye::kRight ? -f : 0.0;
 
   // Each approach's model frame in the head's frame, and the patch of skin
   // the probe slides over, which follows the window's skin-depth rule.
@@ -481,8 +481,8 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY, const Sample*
   Ray(clientX, clientY, o, d);
   if (!March(o, d, p)) {
     // A dark backdrop, a little lighter behind the head.
-    const double dx = clientX - spec_.width * 0.5;
-    const double dy = clientY - anatomy::kControlBandHeight - spec_.height * 0.45;
+    const double dx = clientX - shot_.width * 0.5;
+    const double dy = clientY - anatomy::kControlBandHeight - shot_.height * 0.45;
     const double glow = 0.02 * std::exp(-(dx * dx + dy * dy) / (2.0 * 260.0 * 260.0));
     s.rgb[0] = 0.008 + glow;
     s.rgb[1] = 0.010 + glow;
@@ -546,15 +546,15 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY, const Sample*
   Normalise(hv);
   const double fresnel = 0.04 + 0.96 * std::pow(1.0 - nv, 5.0);
   const double nh = std::max(Dot(n, hv), 0.0);
-  const double spec = ((0.05 + 0.25 * fresnel) * std::pow(nh, 22.0) * (1.0 - hair) +
-                       0.022 * grain * std::pow(nh, 8.0) * hair) *
-                      shadow;
+  const double specular = ((0.05 + 0.25 * fresnel) * std::pow(nh, 22.0) * (1.0 - hair) +
+                           0.022 * grain * std::pow(nh, 8.0) * hair) *
+                          shadow;
   const double keyC[3] = {1.05, 0.98, 0.90}, fillC[3] = {0.22, 0.26, 0.34}, skyC[3] = {0.08, 0.09, 0.11};
   const double scatterC[3] = {0.30, 0.06, 0.035}, rimC[3] = {0.30, 0.34, 0.42};
   const double edge = std::pow(1.0 - nv, 3.0) * 0.10 * ao;
   for (int i = 0; i < 3; ++i) {
     s.rgb[i] = albedo[i] * (keyC[i] * diffuse + fillC[i] * fillL * ao + skyC[i] * ao) +
-               scatterC[i] * scatter * (1.0 - hair) + keyC[i] * spec +
+               scatterC[i] * scatter * (1.0 - hair) + keyC[i] * specular +
                rimC[i] * (rimL * 0.6 * ao + edge) * (1.0 - 0.7 * hair);
   }
   s.light = diffuse;
@@ -565,7 +565,7 @@ HeadScene::Sample HeadScene::Shade(double clientX, double clientY, const Sample*
 // [SECTION] the cut-away
 
 void HeadScene::BuildCutAway() {
-  const int w = spec_.width, h = spec_.height;
+  const int w = shot_.width, h = shot_.height;
   const double band = anatomy::kControlBandHeight;
   struct Capsule {
     double ax, ay, bx, by, r;
@@ -592,7 +592,7 @@ void HeadScene::BuildCutAway() {
   }
   const anatomy::PixelRect& area = layout_.probeArea;
   const double rx0 = area.left, rx1 = area.right, ry0 = area.top - band, ry1 = area.bottom - band;
-  const bool bandOnly = spec_.approach == Approach::kSuboccipital;
+  const bool bandOnly = shot_.approach == Approach::kSuboccipital;
   const double vy0 = layout_.vesselArea.top - band, vy1 = layout_.vesselArea.bottom - band;
   cut_.assign(static_cast<std::size_t>(w) * h, 60.0f);
   constexpr double corner = 18.0, grow = 6.0, soft = 12.0;
@@ -626,7 +626,7 @@ void HeadScene::BuildCutAway() {
 }
 
 double HeadScene::CutAt(double px, double py, double* gx, double* gy) const {
-  const int w = spec_.width, h = spec_.height;
+  const int w = shot_.width, h = shot_.height;
   const auto at = [&](int x, int y) {
     x = std::clamp(x, 0, w - 1);
     y = std::clamp(y, 0, h - 1);
@@ -709,7 +709,7 @@ void ForRows(int threads, int begin, int end, const Fn& fn) {
 }  // namespace
 
 Bytes HeadScene::Render(int threads, int rowBegin, int rowEnd) const {
-  const int w = spec_.width, h = spec_.height;
+  const int w = shot_.width, h = shot_.height;
   if (rowEnd < 0 || rowEnd > h) rowEnd = h;
   rowBegin = std::clamp(rowBegin, 0, rowEnd);
   const double band = anatomy::kControlBandHeight;

@@ -32,7 +32,7 @@ namespace sonavi::assets {
 // Which eye a picture is for: its shift of a point with depth coordinate w.
 enum class PictureEye { kLeft, kCentre, kRight };
 
-struct HeadPictureSpec {
+struct HeadPictureFile {
   std::string path;  // under the output folder
   anatomy::Approach approach;
   PictureEye eye;
@@ -41,7 +41,7 @@ struct HeadPictureSpec {
 };
 
 // The eleven approach pictures (mono pictures double as eye pictures).
-const std::vector<HeadPictureSpec>& HeadPictureSpecs();
+const std::vector<HeadPictureFile>& HeadPictureFiles();
 
 struct ModelPoint {
   double x = 0.0, y = 0.0, z = 0.0;
@@ -52,7 +52,7 @@ struct ModelPoint {
 
 class HeadScene {
  public:
-  explicit HeadScene(const HeadPictureSpec& spec);
+  explicit HeadScene(const HeadPictureFile& shot);
 
   // Rows [rowBegin, rowEnd) of the picture, top-down, 3 bytes (R, G, B) per
   // pixel, on up to threads threads. The same bytes at any thread count and
@@ -84,7 +84,7 @@ class HeadScene {
 
   const anatomy::ApproachLayout& Layout() const { return layout_; }
   const anatomy::VesselSet& Vessels() const { return vessels_; }
-  const HeadPictureSpec& Spec() const { return spec_; }
+  const HeadPictureFile& Shot() const { return shot_; }
 
   // The vessels' cut-away radius beyond their own, in pixels.
   static constexpr double kVesselMargin = 15.0;
@@ -117,7 +117,7 @@ class HeadScene {
   void BuildCutAway();
   double CutAt(double px, double py, double* gx, double* gy) const;
 
-  HeadPictureSpec spec_;
+  HeadPictureFile shot_;
   anatomy::ApproachLayout layout_;
   anatomy::VesselSet vessels_;
   double cosA_ = 1, sinA_ = 0, cosB_ = 1, sinB_ = 0;
