@@ -14,22 +14,13 @@
 #include <vector>
 
 #include "anatomy/insonation_window.h"
+#include "engine/sim/fake_panels.h"
 #include "sim/settings_store.h"
 
 namespace sonavi::anatomy {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-
-class FakeSettings : public sim::SettingsStore {
- public:
-  void ReadInt(std::string_view key, int& value) const override {
-    const auto it = values.find(key);
-    if (it != values.end()) value = it->second;
-  }
-  void WriteInt(std::string_view key, int value) override { values[std::string(key)] = value; }
-  std::map<std::string, int, std::less<>> values;
-};
 
 // ---------------------------------------------------------------------------
 // Cross-section outline
@@ -266,7 +257,7 @@ TEST(Stereo, PairsAreComposedAtTheSmallerSizeInTheirEyesChannels) {
 }
 
 TEST(Stereo, StartTheCheckBoxAndTheOneWarning) {
-  FakeSettings settings;
+  sim::testing::MemorySettings settings;
   settings.values["anaglyph="] = 1;
   InsonationWindow w;
   // A 15-bit screen may start in stereo from the settings.

@@ -7,14 +7,27 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sim/menu_table.h"
 #include "sim/panel_interfaces.h"
+#include "sim/settings_store.h"
 
 namespace sonavi::sim::testing {
+
+// Settings kept in memory: what is written reads back; a key never written
+// leaves the default.
+class MemorySettings : public SettingsStore {
+ public:
+  void ReadInt(std::string_view key, int& value) const override {
+    if (const auto it = values.find(key); it != values.end()) value = it->second;
+  }
+  void WriteInt(std::string_view key, int value) override { values[std::string(key)] = value; }
+  std::map<std::string, int, std::less<>> values;
+};
 
 class CallLog {
  public:

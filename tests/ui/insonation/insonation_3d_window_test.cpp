@@ -22,6 +22,7 @@
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
 #include "app/sonavi_app.h"
+#include "engine/sim/fake_panels.h"
 #include "insonation/insonation_3d_window.h"
 #include "model/circulation_model.h"
 #include "sim/menu_command_ids.h"
@@ -35,15 +36,6 @@ using anatomy::Approach;
 namespace cmd = sim::cmd;
 using testing::RecordingBoxes;
 using testing::TempFolder;
-
-class MemorySettings : public sim::SettingsStore {
- public:
-  void ReadInt(std::string_view key, int& value) const override {
-    if (const auto it = values.find(std::string(key)); it != values.end()) value = it->second;
-  }
-  void WriteInt(std::string_view key, int value) override { values[std::string(key)] = value; }
-  std::map<std::string, int> values;
-};
 
 // The head pictures in plain colours, one per file, so a probe tells which
 // file is shown.
@@ -100,7 +92,7 @@ class Insonation3D : public ::testing::Test {
   QRgb Shown(QPoint at) { return window->grab().toImage().pixel(at); }
 
   TempFolder folder;
-  MemorySettings settings;
+  sim::testing::MemorySettings settings;
   RecordingBoxes boxes;
   int colourBits = 32;
   std::unique_ptr<C3D> window;

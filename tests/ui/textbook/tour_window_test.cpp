@@ -32,15 +32,6 @@ namespace tb = textbook;
 using testing::RecordingBoxes;
 using testing::TempFolder;
 
-class MemorySettings : public sim::SettingsStore {
- public:
-  void ReadInt(std::string_view key, int& value) const override {
-    if (const auto it = values.find(std::string(key)); it != values.end()) value = it->second;
-  }
-  void WriteInt(std::string_view key, int value) override { values[std::string(key)] = value; }
-  std::map<std::string, int> values;
-};
-
 QColor Rgb(std::uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                 static_cast<int>((bgr >> 16) & 0xFF));
@@ -134,7 +125,7 @@ class TourWindowTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  MemorySettings settings;
+  sim::testing::MemorySettings settings;
   sim::testing::FakePanels fakes;
   std::unique_ptr<sim::CSimContext> context;
   RecordingBoxes boxes;
