@@ -281,21 +281,25 @@ TEST(CoursePages, DemonstrationPagesStartTheirDemonstrationAndEndIt) {
     const char* page;
     const char* start;
     std::optional<int> pictureHeight;
+    const char* exit = "@_dop{exit}";
   };
+  // The emboli pages raise the embolus gain for the demonstration and give
+  // the menu's gain back when they are left.
   const Case cases[] = {
       {"d_pulsed.htm", "@_dop{initpw}", 256},
       {"d_angle.htm", "@_dop{initin}", 256},
       {"d_profiles.htm", "@_dop{initvp}", 128},
       {"d_alias.htm", "@_dop{initny_nyqu}", std::nullopt},
       {"d_turb.htm", "@_dop{initmu_turb}", std::nullopt},
-      {"d_emboli.htm", "@_dop{initem}_ani1{initt1_*MCA40}", std::nullopt},
+      {"d_emboli.htm", "@_dop{initem_emba4}_ani1{initt1_*MCA40}", std::nullopt, "@_dop{exit_emba1}"},
+      {"c7_hits.htm", "@_dop{initem_emba4}_ani1{initt1_*MCA40}", std::nullopt, "@_dop{exit_emba1}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     const ShippedPage* p = FindPage(c.page);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->directives.startCommand, std::optional<std::string>(c.start));
-    EXPECT_EQ(p->directives.exitCommand, std::optional<std::string>("@_dop{exit}"));
+    EXPECT_EQ(p->directives.exitCommand, std::optional<std::string>(c.exit));
     EXPECT_EQ(p->directives.pictureHeight, c.pictureHeight);
     // Controls besides the start and the exit.
     EXPECT_GE(std::count_if(p->page.links.begin(), p->page.links.end(), IsCommand), 4);

@@ -318,27 +318,30 @@ TEST(DemonstrationScenarios, TurbulenceSetsUpTheLeftMcaSpasmAfterTheReset) {
 // probe, shown above the baseline (direction inverted): the baseline sits at
 // row 96 + zero - 3 and the band climbs from it, round the image's top edge
 // to its bottom once it passes the display's half (64 bins, 96 rows). At the
-// demonstration's own 8 kHz the systolic peak just reaches that edge; at
-// 6 kHz it wraps round and comes back from the bottom, below the baseline;
-// lowering the baseline with ZERO shows the same band unbroken from it.
+// demonstration's 6 kHz the systolic peaks wrap round and come back from the
+// bottom, below the baseline; lowering the baseline with ZERO shows the same
+// band unbroken from it; SCALE climbs only to the depth's limit, where the
+// peaks just fit.
 TEST_F(DemonstrationScenarioFiles, AliasingWrapsTheSystolicPeaksAcrossTheBaselineAndZeroUnwrapsThem) {
   struct Case {
     const char* name;
-    const char* instrument;  // applied once preset 68 has run
+    const char* instrument;  // applied once preset 68 has run, or nothing
     int baselineRow;
     bool split;              // the band leaves the image's top and returns at its bottom
     int minReach, maxReach;  // of the band above the baseline, in rows
   };
   const Case cases[] = {
-      {"own PRF", "@_fft1{zero0}", 93, false, 84, 96},
-      {"6 kHz", "@_fft1{scale6_zero0}", 93, true, 100, 140},
-      {"6 kHz, baseline lowered", "@_fft1{scale6_zero-60}", 33, false, 100, 140},
+      {"own PRF", nullptr, 93, true, 100, 140},
+      {"baseline lowered", "@_fft1{zero-60}", 33, false, 100, 140},
+      {"SCALE at the depth's limit", "@_fft1{scale14}", 93, false, 70, 96},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path image = dir / "aliasing.bmp";
-    Invoke({"--seconds", "14", "--at", "2", "@_dop{nyqu}", "--at", "4", c.instrument, "--spectrogram",
-            image.string()});
+    std::vector<std::string> args = {"--seconds",     "14",          "--at", "2", "@_dop{nyqu}",
+                                     "--spectrogram", image.string()};
+    if (c.instrument != nullptr) args.insert(args.end(), {"--at", "4", c.instrument});
+    Invoke(args);
     const SpectrumImage spectrum(image);
     ASSERT_GT(spectrum.width, 900);
     // Bright pixels per row: toward the probe, the 40 bins below the
@@ -402,66 +405,91 @@ TEST_F(DemonstrationScenarioFiles, TurbulenceMirrorsTheSystoleAndTheMusicalMurmu
   }
 }
 
-// The emboli demonstration at its rate 4 (about one embolus in 256 sub-steps,
-// some twenty a minute, a third of them strong) with the sample volume in the left
-// MCA: the sound's chirps, the spectrum's one-sided streaks above the
-// baseline (row 72 at the default ZERO), no more of them than chirps heard.
+// The emboli demonstration as its pages start it: rate 4 (about one embolus
+// in 256 sub-steps, some twenty a minute, one in eight silent) at embolus
+// gain 4, the sample volume in the left MCA at 40 mm. Over one minute the
+// spectrum shows short one-sided streaks above the baseline (row 72 at the
+// default ZERO), at least 4 codes over the flow, and every chirp in the sound
+// is one of them. The image holds the display's last columns only, so the
+// minute is read from runs ending one image width apart; a column is one
+// main step's eighth, 8.75 ms of model time.
 TEST_F(DemonstrationScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStreaksHeardAsChirps) {
-  // As the course's emboli page starts it: the beam on the left MCA at 40 mm.
-  const std::vector<std::string> setUp = {"--at", "1", "@_dop{initem}_ani1{initt1_*MCA40}"};
-  std::vector<std::string> args = {"--seconds", "61"};
-  args.insert(args.end(), setUp.begin(), setUp.end());
+  const std::string start = "@_dop{initem_emba4}_ani1{initt1_*MCA40}";
+  constexpr double kStart = 1.0, kEnd = 61.0, kColumn = 0.07 / 8;
+  constexpr int kBaseline = 72;
+
   const fs::path sound = dir / "emboli.wav";
-  args.insert(args.end(), {"--audio", sound.string()});
-  Invoke(args);
-  const std::vector<SoundBurst> minute = SoundBursts(sound, 4.0);
-  EXPECT_GE(minute.size(), 5u);
-  for (const SoundBurst& b : minute) {
+  Invoke({"--seconds", "61", "--at", "1", start, "--audio", sound.string()});
+  const std::vector<SoundBurst> chirps = SoundBursts(sound, 3.0);
+  for (const SoundBurst& b : chirps) {
     SCOPED_TRACE(b.time);
-    EXPECT_GT(b.time, 1.0);
+    EXPECT_GT(b.time, kStart);
     EXPECT_LT(b.length, 0.3);
   }
 
-  // The spectrum of the last 9.5 s of a shorter run, and its sound.
+  struct Streak {
+    double time;  // of its first column
+    int columns;
+  };
+  std::vector<Streak> streaks;
   const fs::path image = dir / "emboli.bmp";
-  const fs::path shortSound = dir / "short.wav";
-  args = {"--seconds", "34"};
-  args.insert(args.end(), setUp.begin(), setUp.end());
-  args.insert(args.end(), {"--spectrogram", image.string(), "--audio", shortSound.string()});
-  Invoke(args);
-  const std::vector<SoundBurst> heard = SoundBursts(shortSound, 3.0);
-  const SpectrumImage spectrum(image);
-  ASSERT_GT(spectrum.width, 900);
-  std::vector<int> brightest(static_cast<std::size_t>(spectrum.width));
-  for (int c = 0; c < spectrum.width; ++c)
-    for (int r = 0; r < SpectrumImage::kRows; ++r)
-      brightest[static_cast<std::size_t>(c)] =
-          std::max(brightest[static_cast<std::size_t>(c)], spectrum.Code(c, r));
-  std::vector<int> sorted = brightest;
-  std::nth_element(sorted.begin(), sorted.begin() + spectrum.width / 2, sorted.end());
-  const int flow = sorted[static_cast<std::size_t>(spectrum.width / 2)];
-  const int baseline = 72;
-  int streaks = 0;
-  for (int c = 0; c < spectrum.width;) {
-    if (brightest[static_cast<std::size_t>(c)] < flow + 4) {
-      ++c;
-      continue;
-    }
-    int end = c, above = 0, below = 0;
-    for (; end < spectrum.width && brightest[static_cast<std::size_t>(end)] >= flow + 4; ++end)
+  double end = 9.0;
+  for (double covered = kStart; covered < kEnd;) {
+    Invoke({"--seconds", std::to_string(end), "--at", "1", start, "--spectrogram", image.string()});
+    const SpectrumImage spectrum(image);
+    ASSERT_GT(spectrum.width, 900);
+    std::vector<int> brightest(static_cast<std::size_t>(spectrum.width));
+    for (int c = 0; c < spectrum.width; ++c)
       for (int r = 0; r < SpectrumImage::kRows; ++r)
-        if (spectrum.Code(end, r) >= flow + 4) (r > baseline ? above : below) += 1;
-    SCOPED_TRACE(c);
-    EXPECT_LT(end - c, 30) << "under 300 ms";
-    EXPECT_GT(above, 0);
-    EXPECT_EQ(below, 0) << "one-sided";
-    ++streaks;
-    c = end;
+        brightest[static_cast<std::size_t>(c)] =
+            std::max(brightest[static_cast<std::size_t>(c)], spectrum.Code(c, r));
+    std::vector<int> sorted = brightest;
+    std::nth_element(sorted.begin(), sorted.begin() + spectrum.width / 2, sorted.end());
+    const int over = sorted[static_cast<std::size_t>(spectrum.width / 2)] + 4;  // the flow's, plus 4
+    for (int c = 0; c < spectrum.width;) {
+      if (brightest[static_cast<std::size_t>(c)] < over) {
+        ++c;
+        continue;
+      }
+      int last = c, above = 0, below = 0;
+      for (; last < spectrum.width && brightest[static_cast<std::size_t>(last)] >= over; ++last)
+        for (int r = 0; r < SpectrumImage::kRows; ++r)
+          if (spectrum.Code(last, r) >= over) (r > kBaseline ? above : below) += 1;
+      const double time = end - (spectrum.width - c) * kColumn;
+      SCOPED_TRACE(time);
+      EXPECT_LT((last - c) * kColumn, 0.3);
+      EXPECT_GT(above, 0);
+      EXPECT_EQ(below, 0) << "one-sided";
+      if (time >= covered) streaks.push_back({time, last - c});
+      c = last;
+    }
+    covered = end;
+    end += spectrum.width * kColumn;
   }
-  EXPECT_GE(streaks, 2);
-  // The image holds the last 9.5 s of the 34: every streak there is a chirp
-  // in the sound, which holds more of them.
-  EXPECT_LE(streaks, static_cast<int>(heard.size()));
+
+  // A chirp is heard a little after its streak starts: the sound plays the
+  // samples behind the display.
+  const auto together = [](const Streak& s, const SoundBurst& b) {
+    return s.time >= b.time - 0.45 && s.time <= b.time + 0.1;
+  };
+  int heard = 0;
+  for (const SoundBurst& b : chirps) {
+    SCOPED_TRACE(b.time);
+    const bool shown =
+        std::any_of(streaks.begin(), streaks.end(), [&](const Streak& s) { return together(s, b); });
+    EXPECT_TRUE(shown) << "a chirp without its streak";
+    heard += shown ? 1 : 0;
+  }
+  EXPECT_GE(heard, 10) << "transients in a minute";
+  // And the other way round: every streak of three columns or more, once the
+  // probe has reached the MCA, is heard.
+  for (const Streak& s : streaks) {
+    if (s.columns < 3 || s.time < kStart + 2.0 || s.time > kEnd - 0.5) continue;
+    SCOPED_TRACE(s.time);
+    EXPECT_TRUE(std::any_of(chirps.begin(), chirps.end(), [&](const SoundBurst& b) {
+      return together(s, b);
+    })) << "a streak without its chirp";
+  }
 }
 
 // `exit` gives the display back its power and GAIN: the flow is as bright as

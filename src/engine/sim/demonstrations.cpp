@@ -86,6 +86,7 @@ constexpr int kDisplayGainRaise = 8;
 constexpr int kSpectrumBins = 128;
 
 // Presets.
+constexpr int kAliasingPrf = 6000;
 constexpr int kPresetEmboli = 66, kPresetEmboliEnd = 67, kPresetAliasing = 68, kPresetAliasingEnd = 69,
               kPresetTurbulence = 70, kPresetTurbulenceEnd = 71, kPresetAngle = 72;
 constexpr float kEmboliPower = 0.1f;
@@ -294,7 +295,10 @@ void DemonstrationState::ApplyInstrumentPreset(int preset) {
       host_.RequestApproach(kSuboccipitalSelector, kBasilarTarget);
       events.Merge(doppler::SetZeroOffset(settings, 0));
       setDirection(1);
-      setPrfAndDepth(8000, 110);
+      // The tripled basilar peaks at about 155 cm/s along the beam; at 2 MHz
+      // that is the Nyquist limit of 8 kHz, so the wrap is shown at 6 kHz,
+      // from where SCALE can climb only to the depth's limit (about 8.5 kHz).
+      setPrfAndDepth(kAliasingPrf, 110);
       break;
     case kPresetAliasingEnd:
       if (directionSaved_) events.Merge(doppler::SetDirection(settings, savedDirection_));

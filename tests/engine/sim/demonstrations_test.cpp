@@ -177,7 +177,7 @@ TEST_F(DemonstrationsTest, PresetsChangeWhatTheirTableNames) {
   };
   // -1 / -1.0: unchanged from the start values.
   const Case cases[] = {
-      {66, 0.1f, 14, -1, -99, -1, -1, false},   {68, -1.0f, -1, 1, 0, 8000, 110, true},
+      {66, 0.1f, 14, -1, -99, -1, -1, false},   {68, -1.0f, -1, 1, 0, 6000, 110, true},
       {70, -1.0f, -1, 0, -99, 10000, -2, true}, {71, -1.0f, -1, 0, -20, 8000, -2, true},
       {72, -1.0f, -1, -1, -99, -1, -1, true},   {65, -1.0f, -1, -1, -99, -1, -1, true},
   };
@@ -205,10 +205,11 @@ TEST_F(DemonstrationsTest, PresetsChangeWhatTheirTableNames) {
       EXPECT_LT(s.depth, c.prf == 10000 ? 60 : 70);  // one step shallower
     }
     EXPECT_EQ(context->instrument.special.showOutline, c.outline);
-    demo->ApplyInstrumentPreset(67);  // back to what was saved
+    demo->ApplyInstrumentPreset(67);  // back to what was saved, the outline shown
     EXPECT_FLOAT_EQ(s.outputPower, 1.0f);
     EXPECT_EQ(s.attenuation, 8);
     EXPECT_EQ(s.direction, 0);
+    EXPECT_TRUE(context->instrument.special.showOutline);
   }
   // 69 restores only what was saved: nothing, after 67 above.
   s.direction = 1;
