@@ -91,10 +91,7 @@ std::optional<AudioOpenError> DopplerAudio::OpenDopplerAudio(SoundDeviceFactory&
   // The buffer is created at a nominal 8192 frames/s; play at the rate the
   // feed state holds until the PRF is applied, or the pacing clock runs fast.
   buffer->SetFrequency(playbackRate);
-  feedValues.fill(0);
-  for (int offset = 0; offset < SoundBuffer::kBytes; offset += 2 * kMaxFeedValues) {
-    buffer->Write(offset, feedValues.data(), kMaxFeedValues);
-  }
+  SilenceBuffer();
   writePositionBytes = kStartWriteBytes;
   factory = &soundFactory;
   lost = false;
@@ -233,6 +230,21 @@ void DopplerAudio::WriteTone(int amplitude, int frequencyValue) {
   StartPlayback();
   buffer->Write(0, toneValues.data(), kToneValues);
   writePositionBytes = 0;
+}
+
+void DopplerAudio::SilenceBuffer() {
+  feedValues.fill(0);
+  for (int offset = 0; offset < SoundBuffer::kBytes; offset += 2 * kMaxFeedValues) {
+    buffer->Write(offset, feedValues.data(), kMaxFeedValues);
+  }
+}
+
+void DopplerAudio::RestartStream() {
+  if (!buffer) return;
+  SilenceBuffer();
+  buffer->SetPlayPosition(0);
+  writePositionBytes = kStartWriteBytes;
+  StartPlayback();
 }
 
 void DopplerAudio::SetPlaybackRate(int rate) {

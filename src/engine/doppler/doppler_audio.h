@@ -130,6 +130,10 @@ class DopplerAudio {
   // Demonstration tone: amplitude x sin(i x f / 2000) over the first
   // 1000000 / f values, silence after, written over the whole buffer from 0.
   void WriteTone(int amplitude, int frequencyValue);
+  // Silence over the whole buffer, played again from its start with the feed
+  // 2048 bytes ahead, as after unfreezing: nothing a demonstration's tones
+  // left sounds again, and the Doppler sound follows at once.
+  void RestartStream();
   // The playback rate, 2000..20000 Hz, set at once (the demonstration tones
   // sound at the default rate).
   void SetPlaybackRate(int rate);
@@ -157,6 +161,7 @@ class DopplerAudio {
   int LastPlayPosition() const { return lastPlayPosition; }
 
  private:
+  void SilenceBuffer();
   // Closes a buffer whose device is gone; true while the device is away.
   bool HandleLostDevice();
   void TryReopen();

@@ -363,7 +363,9 @@ void DemonstrationState::StopPulsedWave() {
   pwActive_ = false;
   ClearFrame();
   host_.RequestTimerInterval(kRunPeriodMs);
-  host_.SetAudioPlayback(1);
+  // Looping from where the last tone left the play position would play
+  // seconds of the tone buffer's silence while the feed catches up.
+  host_.RestartAudioStream();
   host_.ReapplyAudioRate();
   host_.RestorePanels(pulsedWaveSaved_);
 }
@@ -845,6 +847,13 @@ void ContextDemonstrationHost::RequestTimerInterval(int milliseconds) {
 
 void ContextDemonstrationHost::SetAudioPlayback(int mode) {
   context_.SetAudioPlayback(mode);
+}
+
+void ContextDemonstrationHost::RestartAudioStream() {
+  doppler::DopplerAudio& audio = context_.instrument.audio;
+  if (!audio.AudioReady()) return;
+  audio.RestartStream();
+  context_.audioPlaying = true;
 }
 
 int ContextDemonstrationHost::AudioPlayPosition() const {

@@ -139,6 +139,8 @@ class DemonstrationHost {
   virtual void RequestTimerInterval(int milliseconds) = 0;
   // 0 stops the streaming buffer, 1 starts looping playback.
   virtual void SetAudioPlayback(int mode) = 0;
+  // Looping playback again from the start of a silenced buffer.
+  virtual void RestartAudioStream() = 0;
   virtual int AudioPlayPosition() const = 0;
   // A tone written over the buffer from 0 and played at the default rate
   // (nothing without audio).
@@ -180,6 +182,7 @@ class ContextDemonstrationHost : public DemonstrationHost {
   explicit ContextDemonstrationHost(CSimContext& context) : context_(context) {}
   void RequestTimerInterval(int milliseconds) override;
   void SetAudioPlayback(int mode) override;
+  void RestartAudioStream() override;
   int AudioPlayPosition() const override;
   void PlayTone(int amplitude, int frequencyValue) override;
   void ReapplyAudioRate() override;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -314,6 +316,35 @@ TEST_F(DemonstrationsTest, TonesSoundAtTheDefaultRateAndThePrfRateComesBack) {
   Run("_dop{exit}");
   context->instrument.ApplyAudioControl(false);
   EXPECT_EQ(context->instrument.audio.PlaybackRate(), 10000);
+}
+
+// When the pulsed wave stops, the Doppler sound follows at once: the tone
+// buffer is silenced and played again from its start, not looped on from
+// where the last tone left it while the feed catches up for seconds.
+TEST_F(DemonstrationsTest, AfterThePulsedWaveTheDopplerSoundFollowsAtOnce) {
+  doppler::ManualSoundBuffer* buffer = sound.buffer();
+  ASSERT_NE(buffer, nullptr);
+  Run("_dop{initpw}");
+  textbook.pictureHeight = 256;
+  for (int tick = 0; tick < 300; ++tick) {
+    demo->RunPulsedWaveTick();
+    buffer->AdvanceFrames(140);  // 20 ms at 7000 Hz
+  }
+  ASSERT_GT(demo->TonesPlayed(), 0);
+  Run("_dop{exit}");
+  EXPECT_EQ(buffer->PlayPosition(), 0);
+  buffer->EnableRecording(true);
+  int sounding = -1, extraSteps = 0;
+  for (int tick = 0; tick < 25 && sounding < 0; ++tick) {
+    context->RunMainStep();
+    extraSteps += context->instrument.audio.ExtraStepRequested() ? 1 : 0;
+    buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
+    const std::vector<std::int16_t> played = buffer->TakeRecorded();
+    if (std::any_of(played.begin(), played.end(), [](std::int16_t v) { return v != 0; })) sounding = tick;
+  }
+  EXPECT_GE(sounding, 0);
+  EXPECT_LE(sounding, 3) << "main steps of 80 ms before the sound";
+  EXPECT_LE(extraSteps, 1);
 }
 
 TEST_F(DemonstrationsTest, AHiddenTextbookIsShownAndHidingItStopsTheDemonstration) {
