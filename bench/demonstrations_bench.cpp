@@ -47,6 +47,7 @@ class BenchTextbook : public sim::TextbookPanel {
   void DrawAreaPicturePart(int, int, int, int) override {}
   void LayoutPage() override {}
   int PageTop() const override { return 300; }
+  bool LayoutPending() const override { return false; }
   int height = 256;
 };
 

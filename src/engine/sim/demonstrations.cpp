@@ -582,7 +582,7 @@ void DemonstrationState::ChangeAngle(int delta) {
 
 bool DemonstrationState::PictureAreaBusy(int neededHeight) {
   TextbookPanel* textbook = host_.Textbook();
-  return textbook == nullptr || textbook->PictureHeight() < neededHeight;
+  return textbook == nullptr || textbook->PictureHeight() < neededHeight || textbook->LayoutPending();
 }
 
 bool DemonstrationState::AngleDrawSkips() {

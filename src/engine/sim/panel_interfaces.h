@@ -196,6 +196,9 @@ class TextbookPanel {
   virtual void DrawAreaPicturePart(int x, int y, int width, int height) = 0;
   virtual void LayoutPage() = 0;
   virtual int PageTop() const = 0;
+  // A scroll is waiting for the page's delayed layout, which will paint
+  // over the picture area.
+  virtual bool LayoutPending() const = 0;
 };
 
 // A monitor channel's label: the text of its selector box.

@@ -49,6 +49,7 @@ class TextbookStatePanel : public TextbookPanel {
   }
   void LayoutPage() override { state_.LayoutPage(); }
   int PageTop() const override { return state_.Area().top; }
+  bool LayoutPending() const override { return state_.RepaintPending(); }
 
  private:
   textbook::TextbookState& state_;

@@ -459,11 +459,18 @@ TEST_F(DemonstrationsTest, TheAngleDrawingSkipsEverySecondTickAndDrawsTheBeam) {
   EXPECT_TRUE(f.picturePart);  // unchanged angle: only the band
   EXPECT_EQ(f.part.x, 140);
   EXPECT_EQ(f.part.width, 192);
-  // Busy picture area: the tick goes on, nothing is drawn.
-  textbook.pictureHeight = 100;
+  // Busy picture area, too low or about to be painted over by the page's
+  // delayed layout: the tick goes on, nothing is drawn.
   const int serial = f.serial;
-  EXPECT_FALSE(demo->AngleDrawSkips());
-  EXPECT_EQ(f.serial, serial);
+  for (const auto& [height, pending] : {std::pair{100, false}, std::pair{256, true}}) {
+    textbook.pictureHeight = height;
+    textbook.layoutPending = pending;
+    EXPECT_FALSE(demo->AngleDrawSkips());
+    EXPECT_EQ(f.serial, serial);
+  }
+  textbook.layoutPending = false;
+  demo->AngleDrawSkips();
+  EXPECT_NE(f.serial, serial);
 }
 
 TEST_F(DemonstrationsTest, SynthesisSweepsItsLineThroughTheBins) {

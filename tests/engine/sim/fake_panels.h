@@ -265,7 +265,9 @@ class FakeTextbook : public TextbookPanel {
   }
   void LayoutPage() override { log_.Add("textbook.LayoutPage()"); }
   int PageTop() const override { return pageTop; }
+  bool LayoutPending() const override { return layoutPending; }
   int pageTop = 36;
+  bool layoutPending = false;
   std::string pendingCommand;
   int left = 1000, top = 0, width = 600, pageRight = 1580, pictureHeight = 0;
   std::function<void()> onIdleWork;  // runs at the start of every main step
