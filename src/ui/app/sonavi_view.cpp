@@ -74,9 +74,13 @@ void CSonaviView::ShutDown() {
 void CSonaviView::OnTick() {
   startup_timings::NoteFirstTick();
   context_.OnTimerTick();
-  // A command text from the environment, once start-up is done: the CPU
-  // measurement opens its panels with it ("_cbf1_int1_hem1{cactr1}").
-  if (!startCommandRun_ && !context_.startUpPending) {
+  // A command text from the environment, once start-up is done and the
+  // anatomy display has painted, which lets the model run: the CPU
+  // measurement opens its panels with it ("_cbf1_int1_hem1{cactr1}"). Run
+  // earlier, a command that shows the 3D window in the anatomy display's
+  // place would keep the model waiting for that first paint.
+  const bool modelRuns = context_.panels.anatomy != nullptr && context_.panels.anatomy->HasPainted();
+  if (!startCommandRun_ && !context_.startUpPending && modelRuns) {
     startCommandRun_ = true;
     if (const char* command = std::getenv("SONAVI_START_COMMAND"); command != nullptr && *command != '\0')
       sim::ExecuteCommand(context_, command);

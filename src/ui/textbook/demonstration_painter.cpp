@@ -1,7 +1,10 @@
 #include "textbook/demonstration_painter.h"
 
+#include <algorithm>
+
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPen>
 #include <QString>
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kPictureX = 2, kPictureY = 38;
 constexpr int kSpriteWidth = 18, kSpriteHeight = 14;
+constexpr int kCaptionMargin = 3;
 
 QColor Colour(std::uint32_t rgb) {
   return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
@@ -103,15 +107,27 @@ void PaintDemonstrationFrame(QPainter& p, const sim::DemonstrationFrame& f, cons
   QFont font("Arial");
   font.setPixelSize(13);
   p.setFont(font);
+  // Captions stay inside the visible area: in a window narrower than the
+  // frame one that would run past the right edge moves left (the angle's
+  // caption at the beam's end, near the picture's right side). A dark shadow
+  // keeps the light captions readable on the pictures' tissue and skin.
+  const int visibleLeft = clip.left() - f.originX, visibleRight = clip.right() + 1 - f.originX;
+  const QColor shadow(0, 0, 0, 170);
   for (int i = 0; i < f.textCount; ++i) {
     const auto& t = f.texts[static_cast<std::size_t>(i)];
-    p.setPen(Colour(t.colour));
     const QString text = QString::fromLatin1(t.text.View().data(), static_cast<int>(t.text.View().size()));
     const QStringList rows = text.split(QStringLiteral("\r\n"));
-    const int lineHeight = p.fontMetrics().height();
+    const QFontMetrics metrics = p.fontMetrics();
     for (int k = 0; k < rows.size(); ++k) {
-      const int x = t.alignRight ? t.x - p.fontMetrics().horizontalAdvance(rows[k]) : t.x;
-      p.drawText(x, t.y + p.fontMetrics().ascent() + k * lineHeight, rows[k]);
+      const int width = metrics.horizontalAdvance(rows[k]);
+      int x = t.alignRight ? t.x - width : t.x;
+      if (x + width + kCaptionMargin > visibleRight)
+        x = std::max(visibleRight - width - kCaptionMargin, visibleLeft);
+      const int y = t.y + metrics.ascent() + k * metrics.height();
+      p.setPen(shadow);
+      p.drawText(x + 1, y + 1, rows[k]);
+      p.setPen(Colour(t.colour));
+      p.drawText(x, y, rows[k]);
     }
   }
   p.restore();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include <QColor>
 #include <QImage>
@@ -150,6 +152,41 @@ TEST(DemonstrationPainter, ANarrowWindowClipsAndNoFrameDrawsNothing) {
   DemonstrationFrame none;
   const QImage blank = Paint(none, QImage(), 1.0);
   EXPECT_EQ(At(blank, 132, 166), QColor(Qt::white));
+}
+
+// The angle's caption at the beam's end lies past the right edge of the
+// textbook's default width at small angles: it moves left to show whole,
+// over its shadow; with room enough it stays where the frame puts it.
+TEST(DemonstrationPainter, ACaptionPastTheRightEdgeMovesInToShowWhole) {
+  DemonstrationFrame f;
+  f.Clear(DemonstrationFrame::Kind::kAngle, 2, 38);
+  f.AddText(454, 80, 0x00FFFF, "phi=30");
+  const auto cyanColumns = [](const QImage& image) {
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 100; y < 140; ++y)
+        if (image.pixelColor(x, y) == QColor(0x00, 0xFF, 0xFF))
+          first = std::min(first, x), last = std::max(last, x);
+    return std::pair{first, last};
+  };
+  for (const int width : {471, 600}) {
+    SCOPED_TRACE(width);
+    const QImage image = Paint(f, QImage(), 1.0, width);
+    const auto [first, last] = cyanColumns(image);
+    ASSERT_GE(last, 0) << "the caption shows";
+    EXPECT_LT(last, width - 2);
+    if (width == 600) {
+      EXPECT_GE(first, 456);
+    } else {
+      EXPECT_LT(first, 456);
+      EXPECT_GT(first, 400);
+    }
+    // The shadow: dark pixels beside the caption's.
+    bool shadowed = false;
+    for (int x = first; x <= last && !shadowed; ++x)
+      for (int y = 100; y < 140 && !shadowed; ++y) shadowed = image.pixelColor(x, y).lightness() < 100;
+    EXPECT_TRUE(shadowed);
+  }
 }
 
 }  // namespace
