@@ -521,6 +521,49 @@ TEST_F(DemonstrationScenarioFiles, LeavingTheEmboliDemonstrationRestoresTheDispl
   EXPECT_NEAR(after, plain, 1);
 }
 
+// The synthetic lines of the profile demonstration as the instrument shows
+// them (ZERO 0: bin b at row 96 + 1.5 (b - 1)): mode 1's whistle sweeps from
+// bin 2 up to bin 41 and back, again and again; mode 2 is the same line,
+// brighter; mode 3 beats with the MCA, high in systole and low in diastole.
+TEST_F(DemonstrationScenarioFiles, TheProfileLinesSweepAndBeatAsTheInstrumentShowsThem) {
+  std::vector<int> brightest[4];
+  std::vector<double> bins[4];
+  for (const int mode : {1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    const fs::path image = dir / "line.bmp";
+    Invoke({"--seconds", "30", "--at", "1", "@_dop{velp" + std::to_string(mode) + "}", "--at", "2",
+            "@_fft1{zero0}", "--spectrogram", image.string()});
+    const SpectrumImage spectrum(image);
+    ASSERT_GT(spectrum.width, 900);
+    for (int c = 0; c < spectrum.width; ++c) {
+      int row = 97;
+      for (int r = 97; r < SpectrumImage::kRows; ++r)
+        if (spectrum.Code(c, r) > spectrum.Code(c, row)) row = r;
+      brightest[mode].push_back(spectrum.Code(c, row));
+      bins[mode].push_back((row - 96) / 1.5 + 1.0);
+    }
+  }
+  const auto median = [](std::vector<int> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  // Mode 1: the sweep's ends, and its turns (each end reached more than once).
+  const auto [low, high] = std::minmax_element(bins[1].begin(), bins[1].end());
+  EXPECT_NEAR(*low, 2.0, 1.0);
+  EXPECT_NEAR(*high, 41.0, 1.0);
+  int turns = 0;
+  for (std::size_t c = 30; c + 30 < bins[1].size(); ++c)
+    if ((bins[1][c] >= bins[1][c - 30] + 4 && bins[1][c] >= bins[1][c + 30] + 4) ||
+        (bins[1][c] + 4 <= bins[1][c - 30] && bins[1][c] + 4 <= bins[1][c + 30]))
+      ++turns, c += 30;
+  EXPECT_GE(turns, 3);
+  EXPECT_GE(median(brightest[2]), median(brightest[1]) + 6) << "mode 2 is stronger";
+  // Mode 3: the line rides the MCA velocity, well above the sweep's start.
+  const auto [low3, high3] = std::minmax_element(bins[3].begin(), bins[3].end());
+  EXPECT_GT(*low3, 20.0);
+  EXPECT_GT(*high3 - *low3, 10.0) << "systole against diastole";
+}
+
 // The blunt profile (mode 5) puts its energy under the envelope: more in the
 // upper half of each column's occupied bins than the parabolic mode 4.
 TEST_F(DemonstrationScenarioFiles, TheBluntProfileHasMoreEnergyNearTheEnvelopeThanTheParabolic) {
