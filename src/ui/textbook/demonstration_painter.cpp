@@ -109,8 +109,9 @@ void PaintDemonstrationFrame(QPainter& p, const sim::DemonstrationFrame& f, cons
   p.setFont(font);
   // Captions stay inside the visible area: in a window narrower than the
   // frame one that would run past the right edge moves left (the angle's
-  // caption at the beam's end, near the picture's right side). A dark shadow
-  // keeps the light captions readable on the pictures' tissue and skin.
+  // caption at the beam's end, near the picture's right side). On the angle's
+  // picture of tissue and skin a dark shadow keeps the light captions
+  // readable; the other frames draw theirs on dark ground.
   const int visibleLeft = clip.left() - f.originX, visibleRight = clip.right() + 1 - f.originX;
   const QColor shadow(0, 0, 0, 170);
   for (int i = 0; i < f.textCount; ++i) {
@@ -124,8 +125,10 @@ void PaintDemonstrationFrame(QPainter& p, const sim::DemonstrationFrame& f, cons
       if (x + width + kCaptionMargin > visibleRight)
         x = std::max(visibleRight - width - kCaptionMargin, visibleLeft);
       const int y = t.y + metrics.ascent() + k * metrics.height();
-      p.setPen(shadow);
-      p.drawText(x + 1, y + 1, rows[k]);
+      if (f.kind == Kind::kAngle) {
+        p.setPen(shadow);
+        p.drawText(x + 1, y + 1, rows[k]);
+      }
       p.setPen(Colour(t.colour));
       p.drawText(x, y, rows[k]);
     }
