@@ -112,7 +112,8 @@ class CSonaviView : public QWidget, public sim::ViewHost, public sim::MenuHost {
   std::function<void()> redrawInstrument_;
   bool shutDown_ = false;
   bool frozenShown_ = false;
-  // SONAVI_START_COMMAND, run once after start-up (for measurements).
+  // SONAVI_START_COMMAND, run once the model runs after start-up (for
+  // measurements).
   bool startCommandRun_ = false;
 };
 
