@@ -467,10 +467,11 @@ TEST_F(DemonstrationScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStrea
     end += spectrum.width * kColumn;
   }
 
-  // A chirp is heard a little after its streak starts: the sound plays the
-  // samples behind the display.
+  // A chirp is loudest a little after its streak starts (0.1 to 0.25 s: the
+  // sound plays the samples behind the display); the tail of a long streak
+  // may start after it.
   const auto together = [](const Streak& s, const SoundBurst& b) {
-    return s.time >= b.time - 0.45 && s.time <= b.time + 0.1;
+    return s.time >= b.time - 0.4 && s.time <= b.time + 0.15;
   };
   int heard = 0;
   for (const SoundBurst& b : chirps) {

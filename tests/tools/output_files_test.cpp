@@ -209,6 +209,47 @@ TEST_F(OutputFiles, WavHeaderAndSamplesRoundTrip) {
   }
 }
 
+// A stretch played at another rate than the last is resampled to it: a
+// 500 Hz tone played for 0.1 s at 7000 frames/s, then for 0.1 s at 6000,
+// is 0.2 s of 500 Hz in a 6000 frames/s file, and no part file is left.
+TEST_F(OutputFiles, WavStretchesAtOtherRatesAreResampledToTheLast) {
+  const auto tone = [](int rate, int frames, double phase) {
+    std::vector<std::int16_t> v;
+    for (int i = 0; i < frames; ++i) {
+      const auto x = static_cast<std::int16_t>(
+          std::lround(10000 * std::sin(phase + 2 * std::numbers::pi * 500 * i / static_cast<double>(rate))));
+      v.push_back(x);
+      v.push_back(static_cast<std::int16_t>(-x));
+    }
+    return v;
+  };
+  std::string error;
+  WavStream stream;
+  ASSERT_TRUE(stream.Open(File("r.wav"), error)) << error;
+  ASSERT_TRUE(stream.Append(tone(7000, 700, 0.0), 7000, error)) << error;
+  ASSERT_TRUE(stream.Append(tone(6000, 600, 0.0), 6000, error)) << error;
+  ASSERT_TRUE(stream.Finish(6000, error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir / "r.wav.part"));
+  const std::vector<std::uint8_t> file = ReadBytes(dir / "r.wav");
+  ASSERT_EQ(file.size(), 44u + 1200 * 4);
+  EXPECT_EQ(U32(file, 24), 6000u);
+  EXPECT_EQ(U32(file, 40), 1200u * 4);
+  for (const int part : {0, 1}) {
+    SCOPED_TRACE(part);
+    int crossings = 0, peak = 0;
+    for (int i = part * 600; i + 1 < (part + 1) * 600; ++i) {
+      const auto a = static_cast<std::int16_t>(U16(file, 44 + 4 * static_cast<std::size_t>(i)));
+      const auto b = static_cast<std::int16_t>(U16(file, 48 + 4 * static_cast<std::size_t>(i)));
+      const auto right = static_cast<std::int16_t>(U16(file, 46 + 4 * static_cast<std::size_t>(i)));
+      EXPECT_EQ(right, -a);
+      crossings += (a < 0) != (b < 0);
+      peak = std::max(peak, std::abs(static_cast<int>(a)));
+    }
+    EXPECT_NEAR(crossings, 100, 2) << "50 periods of 500 Hz in 0.1 s";
+    EXPECT_NEAR(peak, 10000, 400);  // linear interpolation cuts the peaks a little
+  }
+}
+
 // ---- Envelope rows ----
 
 TEST_F(OutputFiles, EnvelopeRecordsEveryColumnStillHeldAtItsCallTime) {

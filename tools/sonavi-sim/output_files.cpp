@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 
 #include "doppler/doppler_settings.h"
 #include "doppler/spectral_display.h"
@@ -185,7 +187,7 @@ bool WriteDopplerWav(const std::string& path, const std::vector<std::int16_t>& i
     return false;
   }
   WavStream stream;
-  return stream.Open(path, error) && stream.Append(interleavedStereo, error) &&
+  return stream.Open(path, error) && stream.Append(interleavedStereo, sampleRate, error) &&
          stream.Finish(sampleRate, error);
 }
 
@@ -206,7 +208,10 @@ bool WavStream::Open(const std::string& path, std::string& error) {
   return true;
 }
 
-bool WavStream::Append(const std::vector<std::int16_t>& interleavedStereo, std::string& error) {
+bool WavStream::Append(const std::vector<std::int16_t>& interleavedStereo, int playedRate,
+                       std::string& error) {
+  if (playedRate > 0 && (stretches_.empty() || stretches_.back().rate != playedRate))
+    stretches_.push_back({values_, playedRate});
   std::vector<std::uint8_t> bytes;
   bytes.reserve(2 * interleavedStereo.size() + 2);
   auto put = [&](std::int16_t v) {
@@ -240,7 +245,18 @@ bool WavStream::Finish(int sampleRate, std::string& error) {
     error = "cannot write '" + path_ + "': too much sound for one WAV file";
     return false;
   }
-  const auto dataBytes = static_cast<std::uint32_t>(values_ * kBytesPerValue);
+  std::uint64_t values = values_;
+  const bool oneRate = std::all_of(stretches_.begin(), stretches_.end(),
+                                   [&](const Stretch& s) { return s.rate == sampleRate; });
+  if (!oneRate) {
+    out_.close();
+    if (!out_ || !Resample(sampleRate, values, error)) {
+      if (error.empty()) error = "cannot finish writing '" + path_ + "'";
+      return false;
+    }
+    out_.open(path_, std::ios::binary | std::ios::in | std::ios::out);
+  }
+  const auto dataBytes = static_cast<std::uint32_t>(values * kBytesPerValue);
   const auto rate = static_cast<std::uint32_t>(sampleRate);
   std::vector<std::uint8_t> header;
   PutWavHeader(header, dataBytes, rate);
@@ -251,6 +267,82 @@ bool WavStream::Finish(int sampleRate, std::string& error) {
     error = "cannot finish writing '" + path_ + "'";
     return false;
   }
+  return true;
+}
+
+// Each stretch is read back in order and its frames interpolated (linearly)
+// at the times of the output's frames, into a file beside the first that
+// then replaces it; the header is left for Finish.
+bool WavStream::Resample(int sampleRate, std::uint64_t& values, std::string& error) {
+  const std::string part = path_ + ".part";
+  std::ifstream in(path_, std::ios::binary);
+  std::ofstream out(part, std::ios::binary | std::ios::trunc);
+  const char header[kHeaderBytes] = {};
+  out.write(header, sizeof header);
+  if (!in || !out) {
+    error = "cannot finish writing '" + path_ + "'";
+    return false;
+  }
+  std::uint64_t written = 0;  // output frames
+  double start = 0.0;         // seconds at the stretch's first frame
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t k = 0; k < stretches_.size(); ++k) {
+    const std::uint64_t first = stretches_[k].firstValue;
+    const std::uint64_t last = k + 1 < stretches_.size() ? stretches_[k + 1].firstValue : values_;
+    const std::uint64_t frames = (last - first) / kChannels;
+    if (frames == 0) continue;
+    const double rate = stretches_[k].rate;
+    const double end = start + static_cast<double>(frames) / rate;
+    in.seekg(static_cast<std::streamoff>(kHeaderBytes + first * kBytesPerValue));
+    // A window of two input frames slides along as the output's times pass.
+    std::int16_t window[2][kChannels] = {};
+    std::uint64_t loaded = 0;  // input frames read so far
+    const auto readFrame = [&](std::int16_t(&frame)[kChannels]) {
+      unsigned char b[kBlockAlign];
+      in.read(reinterpret_cast<char*>(b), sizeof b);
+      for (std::uint32_t c = 0; c < kChannels; ++c)
+        frame[c] = static_cast<std::int16_t>(b[2 * c] | (b[2 * c + 1] << 8));
+      ++loaded;
+    };
+    readFrame(window[0]);
+    if (frames > 1) {
+      readFrame(window[1]);
+    } else {
+      std::copy(std::begin(window[0]), std::end(window[0]), std::begin(window[1]));
+    }
+    const auto target = static_cast<std::uint64_t>(std::llround(end * sampleRate));
+    bytes.clear();
+    for (; written < target; ++written) {
+      const double at = std::max(0.0, (static_cast<double>(written) / sampleRate - start) * rate);
+      const auto index = std::min(static_cast<std::uint64_t>(at), frames - 1);
+      while (loaded < frames && loaded < index + 2) {
+        std::copy(std::begin(window[1]), std::end(window[1]), std::begin(window[0]));
+        readFrame(window[1]);
+      }
+      const double f = std::clamp(at - static_cast<double>(index), 0.0, 1.0);
+      const bool pair = loaded == index + 2;
+      for (std::uint32_t c = 0; c < kChannels; ++c) {
+        const double a = window[pair ? 0 : 1][c], b = window[1][c];
+        PutU16(bytes, static_cast<std::uint16_t>(
+                          static_cast<std::int16_t>(std::lround(pair ? a + f * (b - a) : b))));
+      }
+    }
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in || !out) {
+      error = "cannot finish writing '" + path_ + "'";
+      return false;
+    }
+    start = end;
+  }
+  out.close();
+  in.close();
+  std::error_code failed;
+  std::filesystem::rename(part, path_, failed);
+  if (!out || failed) {
+    error = "cannot finish writing '" + path_ + "'";
+    return false;
+  }
+  values = written * kChannels;
   return true;
 }
 

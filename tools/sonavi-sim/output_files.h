@@ -56,18 +56,31 @@ bool WriteDopplerWav(const std::string& path, const std::vector<std::int16_t>& i
 // The same file written while the run goes on: the header first with no
 // data, the frames as they come, the sizes and the rate at the end, so that
 // memory stays flat however long the run. Every failure names the file.
+// The sound is written as it comes; a stretch played at another rate than
+// the last (a PRF change, the demonstrations' tones at 7000 Hz) is resampled
+// to the last rate when the file is finished, so that the whole file plays
+// at its true speed and pitch.
 class WavStream {
  public:
   bool Open(const std::string& path, std::string& error);
-  bool Append(const std::vector<std::int16_t>& interleavedStereo, std::string& error);
+  // Frames played at `playedRate` frames per second (0: the rate of the
+  // stretch before).
+  bool Append(const std::vector<std::int16_t>& interleavedStereo, int playedRate, std::string& error);
   bool Finish(int sampleRate, std::string& error);
 
  private:
+  struct Stretch {
+    std::uint64_t firstValue;
+    int rate;
+  };
+  bool Resample(int sampleRate, std::uint64_t& values, std::string& error);
+
   std::string path_;
   std::ofstream out_;
   std::uint64_t values_ = 0;
   bool odd_ = false;  // a half frame is held back
   std::int16_t held_ = 0;
+  std::vector<Stretch> stretches_;
 };
 
 // ---- Envelope rows ----

@@ -166,7 +166,8 @@ constexpr const char* kHelp =
     "  --csv FILE              the traced quantities per model call (10 ms)\n"
     "  --beats FILE            one row per beat: time, hr, abp, co, vmax, vmin\n"
     "  --spectrogram FILE      the spectral image at the end, 8-bit BMP\n"
-    "  --audio FILE            the Doppler sound as played, 16-bit stereo WAV\n"
+    "  --audio FILE            the Doppler sound as played, 16-bit stereo WAV at the\n"
+    "                          last playback rate (other stretches resampled to it)\n"
     "  --envelope FILE         the velocity envelope, one row per spectral column\n"
     "  --rcbf FILE             the rCBF picture at the end, 8-bit BMP\n"
     "  --trends FILE           the trend monitor's channels, one row per beat: time,\n"
@@ -633,7 +634,7 @@ bool RunScenario(const RunOptions& options, ScenarioSummary& summary, std::strin
     if (!options.modelOnly && buffer != nullptr && sound.buffer() == buffer)
       buffer->AdvanceFrames(buffer->Frequency() * periodMs / 1000);
     if (!options.audioFile.empty() && buffer != nullptr && sound.buffer() == buffer &&
-        !audio.Append(buffer->TakeRecorded(), error)) {
+        !audio.Append(buffer->TakeRecorded(), buffer->Frequency(), error)) {
       return false;
     }
     if (std::string failed = failedOutput(); !failed.empty()) {
