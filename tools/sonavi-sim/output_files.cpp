@@ -270,40 +270,66 @@ bool WavStream::Finish(int sampleRate, std::string& error) {
   return true;
 }
 
-// Each stretch is read back in order and its frames interpolated (linearly)
-// at the times of the output's frames, into a file beside the first that
-// then replaces it; the header is left for Finish.
+// Each stretch is read back in order: one at the file's rate is copied, the
+// others are interpolated (linearly) at the times of the output's frames.
+// The result goes into a file beside the first, which it then replaces; the
+// header is left for Finish. Both files are read and written in blocks.
 bool WavStream::Resample(int sampleRate, std::uint64_t& values, std::string& error) {
   const std::string part = path_ + ".part";
   std::ifstream in(path_, std::ios::binary);
   std::ofstream out(part, std::ios::binary | std::ios::trunc);
   const char header[kHeaderBytes] = {};
   out.write(header, sizeof header);
-  if (!in || !out) {
+  const auto fail = [&] {
     error = "cannot finish writing '" + path_ + "'";
+    out.close();
+    std::error_code ignored;
+    std::filesystem::remove(part, ignored);
     return false;
-  }
+  };
+  if (!in || !out) return fail();
+  constexpr std::size_t kBlockBytes = 1 << 16;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kBlockBytes + kBlockAlign);
+  const auto flush = [&](bool always) {
+    if (bytes.size() < kBlockBytes && !always) return;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.clear();
+  };
   std::uint64_t written = 0;  // output frames
   double start = 0.0;         // seconds at the stretch's first frame
-  std::vector<std::uint8_t> bytes;
-  for (std::size_t k = 0; k < stretches_.size(); ++k) {
+  for (std::size_t k = 0; k < stretches_.size() && in && out; ++k) {
     const std::uint64_t first = stretches_[k].firstValue;
     const std::uint64_t last = k + 1 < stretches_.size() ? stretches_[k + 1].firstValue : values_;
     const std::uint64_t frames = (last - first) / kChannels;
     if (frames == 0) continue;
-    const double rate = stretches_[k].rate;
-    const double end = start + static_cast<double>(frames) / rate;
+    const int rate = stretches_[k].rate;
     in.seekg(static_cast<std::streamoff>(kHeaderBytes + first * kBytesPerValue));
-    // A window of two input frames slides along as the output's times pass.
-    std::int16_t window[2][kChannels] = {};
     std::uint64_t loaded = 0;  // input frames read so far
     const auto readFrame = [&](std::int16_t(&frame)[kChannels]) {
-      unsigned char b[kBlockAlign];
+      unsigned char b[kBlockAlign] = {};
       in.read(reinterpret_cast<char*>(b), sizeof b);
       for (std::uint32_t c = 0; c < kChannels; ++c)
         frame[c] = static_cast<std::int16_t>(b[2 * c] | (b[2 * c + 1] << 8));
       ++loaded;
     };
+    const auto put = [&](const std::int16_t(&frame)[kChannels]) {
+      for (const std::int16_t v : frame) PutU16(bytes, static_cast<std::uint16_t>(v));
+      flush(false);
+    };
+    const double end = start + static_cast<double>(frames) / rate;
+    if (rate == sampleRate) {
+      std::int16_t frame[kChannels];
+      for (std::uint64_t i = 0; i < frames; ++i) {
+        readFrame(frame);
+        put(frame);
+      }
+      written += frames;
+      start = end;
+      continue;
+    }
+    // A window of two input frames slides along as the output's times pass.
+    std::int16_t window[2][kChannels] = {};
     readFrame(window[0]);
     if (frames > 1) {
       readFrame(window[1]);
@@ -311,7 +337,6 @@ bool WavStream::Resample(int sampleRate, std::uint64_t& values, std::string& err
       std::copy(std::begin(window[0]), std::end(window[0]), std::begin(window[1]));
     }
     const auto target = static_cast<std::uint64_t>(std::llround(end * sampleRate));
-    bytes.clear();
     for (; written < target; ++written) {
       const double at = std::max(0.0, (static_cast<double>(written) / sampleRate - start) * rate);
       const auto index = std::min(static_cast<std::uint64_t>(at), frames - 1);
@@ -319,29 +344,25 @@ bool WavStream::Resample(int sampleRate, std::uint64_t& values, std::string& err
         std::copy(std::begin(window[1]), std::end(window[1]), std::begin(window[0]));
         readFrame(window[1]);
       }
-      const double f = std::clamp(at - static_cast<double>(index), 0.0, 1.0);
+      // The last input frame stands alone once the window has reached it.
       const bool pair = loaded == index + 2;
+      const double f = std::clamp(at - static_cast<double>(index), 0.0, 1.0);
+      std::int16_t frame[kChannels];
       for (std::uint32_t c = 0; c < kChannels; ++c) {
         const double a = window[pair ? 0 : 1][c], b = window[1][c];
-        PutU16(bytes, static_cast<std::uint16_t>(
-                          static_cast<std::int16_t>(std::lround(pair ? a + f * (b - a) : b))));
+        frame[c] = static_cast<std::int16_t>(std::lround(pair ? a + f * (b - a) : b));
       }
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in || !out) {
-      error = "cannot finish writing '" + path_ + "'";
-      return false;
+      put(frame);
     }
     start = end;
   }
+  flush(true);
+  if (!in || !out) return fail();
   out.close();
   in.close();
   std::error_code failed;
   std::filesystem::rename(part, path_, failed);
-  if (!out || failed) {
-    error = "cannot finish writing '" + path_ + "'";
-    return false;
-  }
+  if (!out || failed) return fail();
   values = written * kChannels;
   return true;
 }
