@@ -369,6 +369,22 @@ TEST_F(DemonstrationsTest, WithoutATextbookNothingIsLeftHidden) {
   EXPECT_TRUE(context->panelState.flags.trend);
 }
 
+TEST_F(DemonstrationsTest, WithoutSoundThePulsedWaveRunsSilentAndEndsCleanly) {
+  context->instrument.audio.CloseDopplerAudio();
+  context->panelState.flags.trend = true;
+  Run("_dop{initpw}");
+  ASSERT_TRUE(demo->PulsedWaveActive());
+  textbook.pictureHeight = 256;
+  for (int tick = 0; tick < 300; ++tick) demo->RunPulsedWaveTick();
+  EXPECT_EQ(demo->Frame().kind, DemonstrationFrame::Kind::kPulsedWave);
+  Run("_dop{exit}");
+  EXPECT_FALSE(demo->PulsedWaveActive());
+  EXPECT_EQ(context->requestedInterval, 80);
+  EXPECT_TRUE(context->panelState.flags.trend);
+  context->RunMainStep();
+  EXPECT_FALSE(context->instrument.audio.AudioReady());
+}
+
 // ---- Pulsed-wave frames and sounds ----
 
 TEST_F(DemonstrationsTest, PulsedWaveFramesFollowTheGeometry) {
