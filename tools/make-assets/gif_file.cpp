@@ -88,44 +88,6 @@ Bytes LzwCompress(const Bytes& indices) {
   return out;
 }
 
-Bytes EncodeGif89a(int width, int height, const ColourTable& table, const std::vector<GifFrame>& frames) {
-  Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
-  Put16(out, width);
-  Put16(out, height);
-  out.push_back(0xF7);  // global colour table of 256 entries, 8 bits per primary
-  out.push_back(0);     // background colour index
-  out.push_back(0);     // no aspect ratio
-  for (const PaletteEntry& e : table) out.insert(out.end(), {e.r, e.g, e.b});
-  // NETSCAPE2.0: loop forever.
-  const Bytes loop = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S', 'C', 'A', 'P',
-                      'E',  '2',  '.',  '0', 0x03, 0x01, 0,   0,   0};
-  out.insert(out.end(), loop.begin(), loop.end());
-  for (const GifFrame& frame : frames) {
-    // Graphic control extension: disposal 1 (leave in place), no transparency.
-    out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});
-    Put16(out, frame.delayHundredths);
-    out.insert(out.end(), {0x00, 0x00});
-    // Image descriptor: the whole screen, no local table, not interlaced.
-    out.push_back(0x2C);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, width);
-    Put16(out, height);
-    out.push_back(0);
-    out.push_back(kMinCodeSize);
-    const Bytes codes = LzwCompress(frame.indices);
-    for (std::size_t at = 0; at < codes.size(); at += 255) {
-      const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
-      out.push_back(static_cast<std::uint8_t>(n));
-      out.insert(out.end(), codes.begin() + static_cast<std::ptrdiff_t>(at),
-                 codes.begin() + static_cast<std::ptrdiff_t>(at + n));
-    }
-    out.push_back(0);
-  }
-  out.push_back(0x3B);
-  return out;
-}
-
 namespace {
 
 void PutImageData(Bytes& out, const Bytes& indices) {
@@ -177,6 +139,23 @@ Bytes EncodeGif(const GifAnimation& a) {
   }
   out.push_back(0x3B);
   return out;
+}
+
+Bytes EncodeGif89a(int width, int height, const ColourTable& table, const std::vector<GifFrame>& frames) {
+  // Whole-screen frames left in place, no transparency, looping.
+  GifAnimation a;
+  a.width = width;
+  a.height = height;
+  a.table = table;
+  for (const GifFrame& frame : frames) {
+    GifImage image;
+    image.width = width;
+    image.height = height;
+    image.indices = frame.indices;
+    image.delayHundredths = frame.delayHundredths;
+    a.images.push_back(std::move(image));
+  }
+  return EncodeGif(a);
 }
 
 ColourTable FixturePalette() {
