@@ -21,6 +21,7 @@
 #include "anatomy/anatomy_display.h"
 #include "anatomy/anatomy_display_panel.h"
 #include "anatomy/anatomy_window.h"
+#include "bench_application.h"
 #include "graphics/bitmap_file.h"
 #include "graphics/qt_conversions.h"
 #include "model/circulation_model.h"
@@ -29,20 +30,6 @@
 namespace {
 
 using namespace sonavi;
-
-// One offscreen application for every benchmark of the program.
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "sonavi_bench";
-  static char* argv[] = {name, nullptr};
-  // Another benchmark of the program may have made it already.
-  static QApplication* app = [] {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 std::filesystem::path Images() {
 #if defined(SONAVI_BENCH_IMAGES_DIR)
@@ -55,7 +42,7 @@ std::filesystem::path Images() {
 // The display with its picture at 200 %, a few pathology drawings and the
 // artery labels: what a student's screen typically shows.
 struct Display {
-  Display() : app(Application()), context(1920, 1080), panel(context), window(panel) {
+  Display() : app(bench::BenchApplication()), context(1920, 1080), panel(context), window(panel) {
     window.SetPictureFolder(Images());
     panel.Create();
     context.model->ApplyPathology(18, 100);  // left ICA occlusion

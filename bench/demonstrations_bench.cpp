@@ -94,28 +94,17 @@ BENCHMARK(BM_ProfileSynthesisSubStep)->Unit(benchmark::kMicrosecond);
 #include <QImage>
 #include <QPainter>
 
+#include "bench_application.h"
 #include "textbook/demonstration_painter.h"
 
 namespace {
 
 using namespace sonavi;
 
-QApplication& PainterApplication() {
-  static int argc = 1;
-  static char name[] = "sonavi_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 // One pulsed-wave frame painted over a 560 x 400 picture at pixel ratio 2
 // (goal: 0.5 ms).
 void BM_PaintPulsedWaveFrameRatio2(benchmark::State& state) {
-  PainterApplication();
+  bench::BenchApplication();
   auto rig = std::make_unique<Rig>();
   rig->demo.StartPulsedWave();
   rig->demo.SetObjectVelocity(1);

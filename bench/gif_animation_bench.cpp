@@ -29,6 +29,7 @@
 
 #include <chrono>
 
+#include "bench_application.h"
 #include "textbook/picture_ex.h"
 #endif
 
@@ -142,22 +143,10 @@ BENCHMARK(BM_FrameCopyBaseline)->Unit(benchmark::kMicrosecond);
 
 #if defined(SONAVI_BENCH_HAS_UI)
 
-QApplication& GifApplication() {
-  static int argc = 1;
-  static char name[] = "sonavi_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
-                                    : new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 // One frame: cut out as a stand-alone GIF, decoded by Qt, converted to the
 // player's pixel format. Frames taken in turn.
 void BM_GifDecodeFrameWithQt(benchmark::State& state) {
-  GifApplication();
+  bench::BenchApplication();
   // 0: the drawn frames; 1: noise frames.
   const std::vector<std::uint8_t>& bytes = state.range(0) ? NoisyAnimation() : Animation();
   const graphics::GifReadResult r = graphics::ReadGif(bytes);
@@ -186,7 +175,7 @@ double ProcessCpuSeconds() {
 // playing minus 5 s of the same loop with the control stopped, as a share of
 // one core.
 void BM_PictureExPlaysTenFramesPerSecond(benchmark::State& state) {
-  GifApplication();
+  bench::BenchApplication();
   const std::vector<std::uint8_t>& bytes = Animation();
   QWidget window;
   window.resize(260, 200);

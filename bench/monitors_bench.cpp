@@ -27,6 +27,7 @@
 #if defined(SONAVI_BENCH_HAS_UI)
 #include <QApplication>
 
+#include "bench_application.h"
 #include "monitors/trend_window.h"
 #include "monitors/wave_window.h"
 #include "sim/sim_context.h"
@@ -105,18 +106,8 @@ BENCHMARK(BM_SimulationTickWithMonitors)->Unit(benchmark::kMicrosecond)->MinTime
 
 #if defined(SONAVI_BENCH_HAS_UI)
 
-QApplication& MonitorApplication() {
-  static int argc = 1;
-  static char name[] = "sonavi_bench";
-  static char* argv[] = {name, nullptr};
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 void BM_WaveColumn(benchmark::State& state) {
-  MonitorApplication();
+  bench::BenchApplication();
   sim::CSimContext context(1920, 1080);
   monitors::TrendMonitorPanel trend;
   monitors::WaveformMonitorPanel panel(1920);
@@ -134,7 +125,7 @@ void BM_WaveColumn(benchmark::State& state) {
 BENCHMARK(BM_WaveColumn)->Unit(benchmark::kMicrosecond);
 
 void BM_TrendFullRedraw(benchmark::State& state) {
-  MonitorApplication();
+  bench::BenchApplication();
   sim::CSimContext context(1920, 1080);
   monitors::TrendMonitorPanel panel;
   ui::CSumm window(panel, context);

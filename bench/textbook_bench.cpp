@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include "bench_application.h"
 #include "textbook/tour_window.h"
 #endif
 
@@ -103,19 +104,9 @@ BENCHMARK(BM_TextbookLinkToSimulatorEnginePath)->Unit(benchmark::kMicrosecond);
 
 #if defined(SONAVI_BENCH_HAS_UI)
 
-QApplication& TextbookApplication() {
-  static int argc = 1;
-  static char name[] = "sonavi_bench";
-  static char* argv[] = {name, nullptr};
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 struct TourRig {
   TourRig() : context(1920, 1080) {
-    TextbookApplication();
+    bench::BenchApplication();
     window = std::make_unique<ui::CTour>(context, book.folder);
     window->Panel().Create();
     window->Panel().SetTextbookWidth(600, 1048);
