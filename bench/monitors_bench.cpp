@@ -83,13 +83,8 @@ void RunTicks(benchmark::State& state, bool monitors) {
   }
   context->StartSimulation();
   context->model->SetPatient(3 | model::CirculationModel::kResetBit, 0);
-  doppler::ManualSoundBuffer* buffer = program.sound.buffer();
-  auto tick = [&] {
-    context->OnTimerTick();
-    if (buffer != nullptr) buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
-  };
-  for (int i = 0; i < 375; ++i) tick();
-  for (auto _ : state) tick();
+  for (int i = 0; i < 375; ++i) program.Tick();
+  for (auto _ : state) program.Tick();
 }
 
 void BM_SimulationTickWithoutMonitors(benchmark::State& state) {

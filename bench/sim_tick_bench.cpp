@@ -23,15 +23,10 @@ void BM_SimulationTick(benchmark::State& state) {
   sim::CSimContext* context = program.context.get();
   context->StartSimulation();
   context->model->SetPatient(3 | model::CirculationModel::kResetBit, 0);
-  doppler::ManualSoundBuffer* buffer = program.sound.buffer();
-  auto tick = [&] {
-    context->OnTimerTick();
-    if (buffer != nullptr) buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
-  };
   // 30 s to a steady beat with the left MCA insonated.
-  for (int i = 0; i < 375; ++i) tick();
+  for (int i = 0; i < 375; ++i) program.Tick();
   const std::uint32_t calls = context->model->modelCallCount;
-  for (auto _ : state) tick();
+  for (auto _ : state) program.Tick();
   // Model time per tick: 80 ms when the sound card's clock paces it.
   state.counters["model_ms_per_tick"] =
       benchmark::Counter(static_cast<double>(context->model->modelCallCount - calls) * 10.0 /

@@ -285,6 +285,13 @@ struct HeadlessProgram {
     textbook = std::make_unique<HeadlessTextbook>(*context, programFolder);
     context->panels.textbook = &textbook->panel;
   }
+  // One timer tick, and the sound card plays the 80 ms of it: with the
+  // card's clock pacing it, the model keeps real time.
+  void Tick() {
+    context->OnTimerTick();
+    if (doppler::ManualSoundBuffer* buffer = sound.buffer(); buffer != nullptr)
+      buffer->AdvanceFrames(buffer->Frequency() * 80 / 1000);
+  }
 };
 
 }  // namespace sonavi::tools
