@@ -9,41 +9,37 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_bytes.h"
-#include "scenario_runner.h"
+#include "run_scenario.h"
+#include "sim_output_reading.h"
+#include "test_folder.h"
 
 namespace sonavi::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Invoke(std::vector<std::string> args) {
-  args.insert(args.begin(), "sonavi-sim");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  EXPECT_EQ(RunSonaviSim(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
-  return out.str();
+// The tool's standard output; a run that fails fails the test.
+std::string SimOutput(std::vector<std::string> args) {
+  const SimResult r = Invoke(std::move(args));
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
 }
 
 // The left channel of a 16-bit stereo WAV as sonavi-sim writes it (a
 // 44-byte header), and its sample rate.
 std::vector<std::int16_t> LeftChannel(const fs::path& path, int& rate) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
   rate = 0;
   std::vector<std::int16_t> left;
   if (bytes.size() < 44) return left;
-  auto u8 = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
-  rate = static_cast<int>(u8(24) | u8(25) << 8 | u8(26) << 16 | u8(27) << 24);
+  rate = static_cast<int>(Le32(bytes, 24));
   for (std::size_t i = 44; i + 3 < bytes.size(); i += 4)
-    left.push_back(static_cast<std::int16_t>(u8(i) | u8(i + 1) << 8));
+    left.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
   return left;
 }
 
@@ -90,112 +86,14 @@ double NumberAfter(const std::string& summary, const std::string& key) {
 }
 
 // A file in a folder of its own, removed with the fixture.
-class DemonstrationScenarioFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("sonavi-demo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
-
-// The spectral image sonavi-sim writes: 192 rows of colour codes, row 0 the
-// lowest, one column every 10 ms, the oldest on the left.
-struct SpectrumImage {
-  explicit SpectrumImage(const fs::path& file) : bytes(ReadBytes(file)) {
-    if (bytes.size() < 1078) return;
-    offset = Le32(bytes, 10);
-    width = static_cast<int>(Le32(bytes, 18));
-    stride = (width + 3) / 4 * 4;
-    if (static_cast<int>(Le32(bytes, 22)) != kRows ||
-        bytes.size() < offset + static_cast<std::size_t>(stride) * kRows)
-      width = 0;
-  }
-  // Rows wrap round: the spectrum is a circle of 128 bins in 192 rows.
-  int Code(int column, int row) const {
-    row = ((row % kRows) + kRows) % kRows;
-    return bytes[offset + static_cast<std::size_t>(row * stride + column)];
-  }
-  // Pixels of at least `code` in rows [from, to) of every column.
-  int CountAtLeast(int code, int from, int to) const {
-    int n = 0;
-    for (int c = 0; c < width; ++c)
-      for (int r = from; r < to; ++r) n += Code(c, r) >= code ? 1 : 0;
-    return n;
-  }
-  // How far the band reaches from the baseline in a column: rows above it
-  // until four in a row are all below `code`.
-  int Reach(int column, int baselineRow, int code) const {
-    int k = 0;
-    while (k < kRows - 4) {
-      bool lit = false;
-      for (int i = 0; i < 4; ++i) lit |= Code(column, baselineRow + 1 + k + i) >= code;
-      if (!lit) break;
-      ++k;
-    }
-    return k;
-  }
-  int MaxReach(int baselineRow, int code) const {
-    int most = 0;
-    for (int c = 0; c < width; ++c) most = std::max(most, Reach(c, baselineRow, code));
-    return most;
-  }
-  static constexpr int kRows = 192;
-  std::vector<std::uint8_t> bytes;
-  std::size_t offset = 0;
-  int width = 0, stride = 0;
-};
-
-// 20 ms windows of the sound louder than `factor` times the median window:
-// the loudest window's time and the length of the run above twice the median.
-// A loud stretch of the sound: its time and length in seconds.
-struct SoundBurst {
-  double time = 0.0, length = 0.0;
-};
-std::vector<SoundBurst> SoundBursts(const fs::path& wav, double factor) {
-  const std::vector<std::uint8_t> b = ReadBytes(wav);
-  if (b.size() <= 44) return {};
-  const std::uint32_t rate = Le32(b, 24);
-  const std::size_t frames = (b.size() - 44) / 4, window = rate / 50;
-  std::vector<double> level;
-  for (std::size_t w = 0; w + window <= frames; w += window) {
-    double sum = 0.0;
-    for (std::size_t i = w; i < w + window; ++i) {
-      const auto a = static_cast<std::int16_t>(b[44 + 4 * i] | (b[45 + 4 * i] << 8));
-      const auto c = static_cast<std::int16_t>(b[46 + 4 * i] | (b[47 + 4 * i] << 8));
-      sum += static_cast<double>(a) * a + static_cast<double>(c) * c;
-    }
-    level.push_back(std::sqrt(sum / static_cast<double>(2 * window)));
-  }
-  if (level.empty()) return {};
-  std::vector<double> sorted = level;
-  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-  const double median = sorted[sorted.size() / 2];
-  std::vector<SoundBurst> bursts;
-  for (std::size_t w = 0; w < level.size();) {
-    if (level[w] < factor * median) {
-      ++w;
-      continue;
-    }
-    std::size_t from = w, to = w, loudest = w;
-    while (from > 0 && level[from - 1] > 2.0 * median) --from;
-    for (; to < level.size() && level[to] > 2.0 * median; ++to)
-      if (level[to] > level[loudest]) loudest = to;
-    bursts.push_back(
-        {static_cast<double>(loudest * window) / rate, static_cast<double>((to - from) * window) / rate});
-    w = to;
-  }
-  return bursts;
-}
+using DemonstrationScenarioFiles = FolderTest;
 
 TEST(DemonstrationScenarios, TheEnvelopeFallsWithTheCosineOfTheAngle) {
   double atZero = 0.0;
   for (const int angle : {0, 30, 45, 60}) {
     SCOPED_TRACE(angle);
-    const std::string out = Invoke({"--seconds", "16", "--window", "8", "--at", "2",
-                                    "@_dop{initin_angle" + std::to_string(angle) + "}", "--summary"});
+    const std::string out = SimOutput({"--seconds", "16", "--window", "8", "--at", "2",
+                                       "@_dop{initin_angle" + std::to_string(angle) + "}", "--summary"});
     const std::size_t envelope = out.find("\"envelope\": {\"mean\": ");
     ASSERT_NE(envelope, std::string::npos);
     const double mean = std::stod(out.substr(envelope + 21));
@@ -219,14 +117,15 @@ TEST(DemonstrationScenarios, ThePulsedWaveHoldsTheModelWhileTheClockRunsOnTimerP
   fs::create_directories(folder);
   fs::copy(fs::path(SONAVI_SOURCE_DIR) / "tests/tools/fixtures/textbook", folder,
            fs::copy_options::recursive);
-  const std::string out = Invoke({"--program-folder", folder.string(), "--seconds", "8", "--window", "2",
-                                  "--at", "1", "@_dop{initpw}", "--summary"});
+  const std::string out = SimOutput({"--program-folder", folder.string(), "--seconds", "8", "--window", "2",
+                                     "--at", "1", "@_dop{initpw}", "--summary"});
   EXPECT_NE(out.find("\"active\": \"pulsedWave\""), std::string::npos) << out;
   // 7 s of 20 ms ticks, two animation steps each (700 steps): a burst every
   // 281 steps, three of them, and the echoes of the first two.
   EXPECT_EQ(NumberAfter(out, "tones"), 5);
-  const std::string stopped = Invoke({"--program-folder", folder.string(), "--seconds", "8", "--window", "2",
-                                      "--at", "1", "@_dop{initpw}", "--at", "3", "@_dop{exit}", "--summary"});
+  const std::string stopped =
+      SimOutput({"--program-folder", folder.string(), "--seconds", "8", "--window", "2", "--at", "1",
+                 "@_dop{initpw}", "--at", "3", "@_dop{exit}", "--summary"});
   EXPECT_NE(stopped.find("\"active\": \"\""), std::string::npos) << stopped;
   fs::remove_all(folder);
 }
@@ -261,9 +160,9 @@ TEST(DemonstrationScenarios, ThePulsedWaveBeepsEachPulseAndEchoesAtTheObjectsPit
                         {2, 880, 12000}, {3, 4000, 32000}, {4, 1000, 10000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.velocity);
-    Invoke({"--program-folder", folder.string(), "--seconds", "8", "--window", "2", "--at", "1",
-            "@_dop{initpw}", "--at", "1.02", "@_dop{vabs" + std::to_string(c.velocity) + "}", "--audio",
-            wav.string()});
+    SimOutput({"--program-folder", folder.string(), "--seconds", "8", "--window", "2", "--at", "1",
+               "@_dop{initpw}", "--at", "1.02", "@_dop{vabs" + std::to_string(c.velocity) + "}", "--audio",
+               wav.string()});
     int rate = 0;
     const std::vector<std::int16_t> left = LeftChannel(wav, rate);
     ASSERT_EQ(rate, 7000);
@@ -295,7 +194,7 @@ TEST(DemonstrationScenarios, ThePulsedWaveBeepsEachPulseAndEchoesAtTheObjectsPit
 
 TEST(DemonstrationScenarios, AliasingResetsTheModelAndInsonatesTheTripledBasilar) {
   const std::string out =
-      Invoke({"--seconds", "20", "--window", "6", "--at", "2", "@_dop{nyqu}", "--summary"});
+      SimOutput({"--seconds", "20", "--window", "6", "--at", "2", "@_dop{nyqu}", "--summary"});
   EXPECT_NE(out.find("\"active\": \"aliasing\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"insonated\": {\"segment\": 20"), std::string::npos) << out;
   const std::size_t envelope = out.find("\"envelope\": {\"mean\": ");
@@ -306,7 +205,7 @@ TEST(DemonstrationScenarios, AliasingResetsTheModelAndInsonatesTheTripledBasilar
 
 TEST(DemonstrationScenarios, TurbulenceSetsUpTheLeftMcaSpasmAfterTheReset) {
   const std::string out =
-      Invoke({"--seconds", "20", "--window", "6", "--at", "2", "@_dop{turb}", "--summary"});
+      SimOutput({"--seconds", "20", "--window", "6", "--at", "2", "@_dop{turb}", "--summary"});
   EXPECT_NE(out.find("\"active\": \"turbulence\""), std::string::npos) << out;
   const std::size_t envelope = out.find("\"envelope\": {\"mean\": ");
   ASSERT_NE(envelope, std::string::npos);
@@ -341,7 +240,7 @@ TEST_F(DemonstrationScenarioFiles, AliasingWrapsTheSystolicPeaksAcrossTheBaselin
     std::vector<std::string> args = {"--seconds",     "14",          "--at", "2", "@_dop{nyqu}",
                                      "--spectrogram", image.string()};
     if (c.instrument != nullptr) args.insert(args.end(), {"--at", "4", c.instrument});
-    Invoke(args);
+    SimOutput(args);
     const SpectrumImage spectrum(image);
     ASSERT_GT(spectrum.width, 900);
     // Bright pixels per row: toward the probe, the 40 bins below the
@@ -376,8 +275,8 @@ TEST_F(DemonstrationScenarioFiles, TurbulenceMirrorsTheSystoleAndTheMusicalMurmu
   for (const Case c : {Case{"@_dop{turb}", false}, Case{"@_dop{music40}", true}}) {
     SCOPED_TRACE(c.word);
     const fs::path image = dir / "turbulence.bmp";
-    Invoke({"--seconds", "14", "--at", "2", c.word, "--at", "4", "@_fft1{zero0}", "--spectrogram",
-            image.string()});
+    SimOutput({"--seconds", "14", "--at", "2", c.word, "--at", "4", "@_fft1{zero0}", "--spectrogram",
+               image.string()});
     const SpectrumImage spectrum(image);
     ASSERT_GT(spectrum.width, 900);
     const int baseline = 96;
@@ -419,7 +318,7 @@ TEST_F(DemonstrationScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStrea
   constexpr int kBaseline = 72;
 
   const fs::path sound = dir / "emboli.wav";
-  Invoke({"--seconds", "61", "--at", "1", start, "--audio", sound.string()});
+  SimOutput({"--seconds", "61", "--at", "1", start, "--audio", sound.string()});
   const std::vector<SoundBurst> chirps = SoundBursts(sound, 3.0);
   for (const SoundBurst& b : chirps) {
     SCOPED_TRACE(b.time);
@@ -435,33 +334,16 @@ TEST_F(DemonstrationScenarioFiles, TheEmboliDemonstrationShowsShortOneSidedStrea
   const fs::path image = dir / "emboli.bmp";
   double end = 9.0;
   for (double covered = kStart; covered < kEnd;) {
-    Invoke({"--seconds", std::to_string(end), "--at", "1", start, "--spectrogram", image.string()});
+    SimOutput({"--seconds", std::to_string(end), "--at", "1", start, "--spectrogram", image.string()});
     const SpectrumImage spectrum(image);
     ASSERT_GT(spectrum.width, 900);
-    std::vector<int> brightest(static_cast<std::size_t>(spectrum.width));
-    for (int c = 0; c < spectrum.width; ++c)
-      for (int r = 0; r < SpectrumImage::kRows; ++r)
-        brightest[static_cast<std::size_t>(c)] =
-            std::max(brightest[static_cast<std::size_t>(c)], spectrum.Code(c, r));
-    std::vector<int> sorted = brightest;
-    std::nth_element(sorted.begin(), sorted.begin() + spectrum.width / 2, sorted.end());
-    const int over = sorted[static_cast<std::size_t>(spectrum.width / 2)] + 4;  // the flow's, plus 4
-    for (int c = 0; c < spectrum.width;) {
-      if (brightest[static_cast<std::size_t>(c)] < over) {
-        ++c;
-        continue;
-      }
-      int last = c, above = 0, below = 0;
-      for (; last < spectrum.width && brightest[static_cast<std::size_t>(last)] >= over; ++last)
-        for (int r = 0; r < SpectrumImage::kRows; ++r)
-          if (spectrum.Code(last, r) >= over) (r > kBaseline ? above : below) += 1;
-      const double time = end - (spectrum.width - c) * kColumn;
+    for (const SpectrumStreak& k : BrightStreaks(spectrum, spectrum.FlowCode() + 4, kBaseline)) {
+      const double time = end - (spectrum.width - k.column) * kColumn;
       SCOPED_TRACE(time);
-      EXPECT_LT((last - c) * kColumn, 0.3);
-      EXPECT_GT(above, 0);
-      EXPECT_EQ(below, 0) << "one-sided";
-      if (time >= covered) streaks.push_back({time, last - c});
-      c = last;
+      EXPECT_LT(k.columns * kColumn, 0.3);
+      EXPECT_GT(k.above, 0);
+      EXPECT_EQ(k.below, 0) << "one-sided";
+      if (time >= covered) streaks.push_back({time, k.columns});
     }
     covered = end;
     end += spectrum.width * kColumn;
@@ -501,19 +383,10 @@ TEST_F(DemonstrationScenarioFiles, LeavingTheEmboliDemonstrationRestoresTheDispl
     std::vector<std::string> args = {
         "--seconds", "18", "--at", "1", "_arteria_L 1 MCA 200 10 50", "--spectrogram", image.string()};
     args.insert(args.end(), words.begin(), words.end());
-    Invoke(args);
+    SimOutput(args);
     const SpectrumImage spectrum(image);
     EXPECT_GT(spectrum.width, 900);
-    std::vector<int> brightest;
-    for (int c = 0; c < spectrum.width; ++c) {
-      int most = 0;
-      for (int r = 0; r < SpectrumImage::kRows; ++r) most = std::max(most, spectrum.Code(c, r));
-      brightest.push_back(most);
-    }
-    if (brightest.empty()) return 0;
-    std::nth_element(brightest.begin(), brightest.begin() + static_cast<long>(brightest.size() / 2),
-                     brightest.end());
-    return brightest[brightest.size() / 2];
+    return spectrum.FlowCode();
   };
   const int plain = flowCode({});
   const int during = flowCode({"--at", "2", "@_dop{initem}"});
@@ -532,8 +405,8 @@ TEST_F(DemonstrationScenarioFiles, TheProfileLinesSweepAndBeatAsTheInstrumentSho
   for (const int mode : {1, 2, 3}) {
     SCOPED_TRACE(mode);
     const fs::path image = dir / "line.bmp";
-    Invoke({"--seconds", "30", "--at", "1", "@_dop{velp" + std::to_string(mode) + "}", "--at", "2",
-            "@_fft1{zero0}", "--spectrogram", image.string()});
+    SimOutput({"--seconds", "30", "--at", "1", "@_dop{velp" + std::to_string(mode) + "}", "--at", "2",
+               "@_fft1{zero0}", "--spectrogram", image.string()});
     const SpectrumImage spectrum(image);
     ASSERT_GT(spectrum.width, 900);
     for (int c = 0; c < spectrum.width; ++c) {
@@ -571,8 +444,8 @@ TEST_F(DemonstrationScenarioFiles, TheBluntProfileHasMoreEnergyNearTheEnvelopeTh
   double ratio[2] = {0.0, 0.0};
   for (const int mode : {4, 5}) {
     const fs::path image = dir / "profile.bmp";
-    Invoke({"--seconds", "14", "--at", "1", "_arteria_L 1 MCA 200 10 50", "--at", "2",
-            "@_dop{velp" + std::to_string(mode) + "}", "--spectrogram", image.string()});
+    SimOutput({"--seconds", "14", "--at", "1", "_arteria_L 1 MCA 200 10 50", "--at", "2",
+               "@_dop{velp" + std::to_string(mode) + "}", "--spectrogram", image.string()});
     const SpectrumImage spectrum(image);
     ASSERT_GT(spectrum.width, 900);
     const int baseline = 72;

@@ -25,6 +25,7 @@
 #include "doppler/spectral_display.h"
 #include "doppler/spectral_palette.h"
 #include "model/shared_random.h"
+#include "test_folder.h"
 
 namespace sonavi::tools {
 namespace {
@@ -85,19 +86,15 @@ void FillTone(doppler::SampleRing& ring, int bin, double amplitude) {
   }
 }
 
-class OutputFiles : public ::testing::Test {
+class OutputFiles : public FolderTest {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("sonavi-outputs-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
+    FolderTest::SetUp();
     display = std::make_unique<SpectralDisplay>();
     ring = std::make_unique<doppler::SampleRing>();
     settings.velocityPerBin = 2.146f;
     settings.zeroOffset = 0;  // bin 1 at row 96
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   // A display of clientWidth (128: 24 columns) where only a tone's own row
   // is bright: bin 9 lands on row 108, above the baseline.
@@ -109,7 +106,6 @@ class OutputFiles : public ::testing::Test {
   void Batch() { display->AdvanceSpectralDisplay(*ring, settings, special, false, random); }
   std::string File(const char* name) const { return (dir / name).string(); }
 
-  std::filesystem::path dir;
   std::unique_ptr<SpectralDisplay> display;
   std::unique_ptr<doppler::SampleRing> ring;
   doppler::DopplerSettings settings;

@@ -8,30 +8,20 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "file_bytes.h"
 #include "model/circulation_model.h"
 #include "run_scenario.h"
+#include "test_folder.h"
 
 namespace sonavi::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ProbeToEar : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("sonavi-probe-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+using ProbeToEar = FolderTest;
 
 TEST_F(ProbeToEar, StartUpInsonatesTheLeftMcaAndTheInstrumentShowsAndPlaysIt) {
   const fs::path image = dir / "spectrum.bmp";

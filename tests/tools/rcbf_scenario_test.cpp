@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "panels/rcbf_image.h"
 #include "run_scenario.h"
 #include "scenario_runner.h"
+#include "test_folder.h"
 
 namespace sonavi::tools {
 namespace {
@@ -65,17 +65,7 @@ struct Picture {
   }
 };
 
-class RcbfScenario : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("sonavi-rcbf-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-};
+using RcbfScenario = FolderTest;
 
 TEST_F(RcbfScenario, ANormalPatientHasNoAlarmAndASymmetricPicture) {
   const auto bmp = dir / "rcbf.bmp";

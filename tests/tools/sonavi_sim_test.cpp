@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "run_scenario.h"
 #include "scenario_runner.h"
+#include "test_folder.h"
 
 namespace sonavi::tools {
 namespace {
@@ -25,17 +25,7 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   return lines;
 }
 
-class SonaviSim : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("sonavi-sim-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-};
+using SonaviSim = FolderTest;
 
 TEST_F(SonaviSim, BadArgumentsNameThemselvesAndExitWith2) {
   struct Case {
