@@ -273,17 +273,30 @@ void MonitorView::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-QPushButton* MonitorView::MakeButton(std::string_view text) {
-  auto* button = new QPushButton(ToQString(text), this);
-  button->setFocusPolicy(Qt::NoFocus);
-  button->setFont(SharedQFont(graphics::SharedFont::kNormal12));
-  return button;
+void MonitorView::MakeButtons() {
+  using Wave = monitors::WaveformMonitorState;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    auto* button = new QPushButton(ToQString(Wave::kButtonTexts[i]), this);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(SharedQFont(graphics::SharedFont::kNormal12));
+    const int id = Wave::kButtonIds[i];
+    connect(button, &QPushButton::clicked, this, [this, id] { Draw(StateButton(id)); });
+    buttons_[i] = button;
+  }
+  for (std::size_t i = 0; i < captions_.size(); ++i) {
+    auto* label = new QLabel(ToQString(Wave::kCaptionTexts[i]), this);
+    label->setFont(SharedQFont(graphics::SharedFont::kNormal12));
+    captions_[i] = label;
+  }
 }
 
-QLabel* MonitorView::MakeCaption(std::string_view text) {
-  auto* label = new QLabel(ToQString(text), this);
-  label->setFont(SharedQFont(graphics::SharedFont::kNormal12));
-  return label;
+void MonitorView::PlaceButtons(const std::array<monitors::ControlRect, 6>& buttons,
+                               const std::array<monitors::ControlRect, 3>& captions) {
+  const auto place = [](QWidget* w, const monitors::ControlRect& r) {
+    w->setGeometry(r.x, r.y, r.width, r.height);
+  };
+  for (std::size_t i = 0; i < buttons_.size(); ++i) place(buttons_[i], buttons[i]);
+  for (std::size_t i = 0; i < captions_.size(); ++i) place(captions_[i], captions[i]);
 }
 
 }  // namespace sonavi::ui

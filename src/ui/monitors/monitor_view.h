@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <string_view>
 
 #include "doppler/scale_rules.h"
@@ -47,6 +48,8 @@ class MonitorView : public QWidget, public monitors::MonitorWindow {
   // screen's ratio.
   void SetPixelRatio(qreal ratio);
   qreal PixelRatio() const { return ratio_ > 0 ? ratio_ : devicePixelRatioF(); }
+  // One of the six SCALE, ZERO and SWEEP buttons ("--", "+" each).
+  QPushButton* Button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
 
   // ---- MonitorWindow ----
   void PlaceWindow(int x, int y, int width, int height) override;
@@ -62,6 +65,8 @@ class MonitorView : public QWidget, public monitors::MonitorWindow {
   virtual monitors::MonitorDrawing StatePaint() = 0;
   virtual void StateResized(int width, int height) = 0;
   virtual doppler::ValueScale StateValueScale() const = 0;
+  // The state's answer to a click on a button (its control id).
+  virtual const monitors::MonitorDrawing& StateButton(int id) = 0;
   virtual doppler::TimeRuler StateTimeRuler() const = 0;
   virtual monitors::PanelTexts StatePanel() const = 0;
   // The monitor's own kinds of drawing (curves, table, day chart, controls).
@@ -76,9 +81,20 @@ class MonitorView : public QWidget, public monitors::MonitorWindow {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
-  // One button of the six: its text, the control id it reports.
-  QPushButton* MakeButton(std::string_view text);
-  QLabel* MakeCaption(std::string_view text);
+  // The six buttons under their three captions, which both monitors have;
+  // made by the monitor's constructor, placed where the state's controls say.
+  void MakeButtons();
+  void PlaceButtons(const std::array<monitors::ControlRect, 6>& buttons,
+                    const std::array<monitors::ControlRect, 3>& captions);
+  // The state learns the client size; the monitor's controls follow, and the
+  // window draws the state's layout (before its first, its picture).
+  template <class State>
+  void ResizeState(State& state, int width, int height) {
+    state.SetClientSize(width, height);
+    PlaceControls();
+    Draw(state.LayoutEnabled() ? state.Layout() : state.Paint());
+  }
+  virtual void PlaceControls() = 0;
 
   static void DrawSegment(QPainter& painter, int x0, int y0, int x1, int y1, const QColor& colour);
   void DrawPanel(QPainter& painter);
@@ -91,6 +107,8 @@ class MonitorView : public QWidget, public monitors::MonitorWindow {
   QImage backing_;
   int hoverCode_ = 0;
   qreal ratio_ = 0;
+  std::array<QPushButton*, 6> buttons_{};
+  std::array<QLabel*, 3> captions_{};
 
  private:
   void DrawScale(QPainter& painter);

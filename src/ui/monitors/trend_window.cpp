@@ -39,14 +39,7 @@ CSumm::CSumm(monitors::TrendMonitorPanel& panel, sim::CSimContext& context, QWid
   setMinimumSize(TrendState::kMinWidth, TrendState::kMinHeight);
   setMaximumSize(TrendState::kMaxWidth, TrendState::kMaxHeight);
   resize(TrendState::kStartWidth, TrendState::kStartHeight);
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    buttons_[i] = MakeButton(monitors::WaveformMonitorState::kButtonTexts[i]);
-    const int id = monitors::WaveformMonitorState::kButtonIds[i];
-    connect(buttons_[i], &QPushButton::clicked, this, [this, id] { Draw(panel_.State().Button(id)); });
-  }
-  for (std::size_t i = 0; i < captions_.size(); ++i) {
-    captions_[i] = MakeCaption(monitors::WaveformMonitorState::kCaptionTexts[i]);
-  }
+  MakeButtons();
   for (int i = 0; i < 3; ++i) {
     auto* box = new QComboBox(this);
     box->setEditable(true);
@@ -117,25 +110,9 @@ bool CSumm::CreateWindow() {
   return true;
 }
 
-void CSumm::StateResized(int width, int height) {
-  TrendState& state = panel_.State();
-  state.SetClientSize(width, height);
-  PlaceControls();
-  if (state.LayoutEnabled()) {
-    Draw(state.Layout());
-  } else {
-    Draw(state.Paint());
-  }
-}
-
 void CSumm::PlaceControls() {
   const monitors::TrendControls c = panel_.State().Controls();
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    buttons_[i]->setGeometry(c.buttons[i].x, c.buttons[i].y, c.buttons[i].width, c.buttons[i].height);
-  }
-  for (std::size_t i = 0; i < captions_.size(); ++i) {
-    captions_[i]->setGeometry(c.captions[i].x, c.captions[i].y, c.captions[i].width, c.captions[i].height);
-  }
+  PlaceButtons(c.buttons, c.captions);
   for (std::size_t i = 0; i < selectors_.size(); ++i) {
     selectors_[i]->setGeometry(c.selectors[i].x, c.selectors[i].y, c.selectors[i].width, kSelectorHeight);
   }

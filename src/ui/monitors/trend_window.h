@@ -28,7 +28,6 @@ class CSumm : public MonitorView {
 
   monitors::TrendMonitorPanel& Panel() const { return panel_; }
   const monitors::TrendMonitorState& State() const { return panel_.State(); }
-  QPushButton* Button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
   QComboBox* Selector(int index) const { return selectors_[static_cast<std::size_t>(index)]; }
   QCheckBox* StopBox() const { return stop_; }
   QScrollBar* ScrollBar() const { return scrollBar_; }
@@ -40,9 +39,10 @@ class CSumm : public MonitorView {
 
  protected:
   monitors::MonitorDrawing StatePaint() override { return panel_.State().Paint(); }
-  void StateResized(int width, int height) override;
+  void StateResized(int width, int height) override { ResizeState(panel_.State(), width, height); }
   doppler::ValueScale StateValueScale() const override { return panel_.State().ValueScale(); }
   doppler::TimeRuler StateTimeRuler() const override { return panel_.State().TimeRuler(); }
+  const monitors::MonitorDrawing& StateButton(int id) override { return panel_.State().Button(id); }
   monitors::PanelTexts StatePanel() const override { return panel_.State().Panel(); }
   void DrawOwn(QPainter& painter, const monitors::DrawOp& op) override;
   void AddMenuItems(QMenu& menu) override;
@@ -51,7 +51,7 @@ class CSumm : public MonitorView {
   void leaveEvent(QEvent* event) override;
 
  private:
-  void PlaceControls();
+  void PlaceControls() override;
   void ShowSelectorTexts();
   void ShowScrollBar();
   void DrawCurves(QPainter& painter);
@@ -61,8 +61,6 @@ class CSumm : public MonitorView {
   void ClearReadout();
 
   monitors::TrendMonitorPanel& panel_;
-  std::array<QPushButton*, 6> buttons_{};
-  std::array<QLabel*, 3> captions_{};
   std::array<QComboBox*, 3> selectors_{};
   QCheckBox* stop_ = nullptr;
   QScrollBar* scrollBar_ = nullptr;

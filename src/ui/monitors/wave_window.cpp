@@ -15,13 +15,7 @@ CWave::CWave(monitors::WaveformMonitorPanel& panel, sim::CSimContext& context, Q
   setWindowIcon(WindowIcon("waveform_monitor"));
   setMinimumSize(monitors::WaveformMonitorState::kMinWidth, monitors::WaveformMonitorState::kMinHeight);
   setMaximumSize(monitors::WaveformMonitorState::kMaxWidth, monitors::WaveformMonitorState::kMaxHeight);
-  using State = monitors::WaveformMonitorState;
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    buttons_[i] = MakeButton(State::kButtonTexts[i]);
-    const int id = State::kButtonIds[i];
-    connect(buttons_[i], &QPushButton::clicked, this, [this, id] { Draw(panel_.State().Button(id)); });
-  }
-  for (std::size_t i = 0; i < captions_.size(); ++i) captions_[i] = MakeCaption(State::kCaptionTexts[i]);
+  MakeButtons();
   panel_.SetWindow(this);
   PlaceControls();
 }
@@ -30,27 +24,9 @@ CWave::~CWave() {
   panel_.SetWindow(nullptr);
 }
 
-void CWave::StateResized(int width, int height) {
-  monitors::WaveformMonitorState& state = panel_.State();
-  state.SetClientSize(width, height);
-  PlaceControls();
-  if (state.LayoutEnabled()) {
-    Draw(state.Layout());
-  } else {
-    Draw(state.Paint());
-  }
-}
-
 void CWave::PlaceControls() {
   const monitors::WaveControls c = panel_.State().Controls();
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    const monitors::ControlRect& r = c.buttons[i];
-    buttons_[i]->setGeometry(r.x, r.y, r.width, r.height);
-  }
-  for (std::size_t i = 0; i < captions_.size(); ++i) {
-    const monitors::ControlRect& r = c.captions[i];
-    captions_[i]->setGeometry(r.x, r.y, r.width, r.height);
-  }
+  PlaceButtons(c.buttons, c.captions);
 }
 
 void CWave::DrawOwn(QPainter&, const monitors::DrawOp& op) {

@@ -22,23 +22,21 @@ class CWave : public MonitorView {
 
   monitors::WaveformMonitorPanel& Panel() const { return panel_; }
   const monitors::WaveformMonitorState& State() const { return panel_.State(); }
-  QPushButton* Button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
 
  protected:
   monitors::MonitorDrawing StatePaint() override { return panel_.State().Paint(); }
-  void StateResized(int width, int height) override;
+  void StateResized(int width, int height) override { ResizeState(panel_.State(), width, height); }
   doppler::ValueScale StateValueScale() const override { return panel_.State().ValueScale(); }
   doppler::TimeRuler StateTimeRuler() const override { return panel_.State().TimeRuler(); }
+  const monitors::MonitorDrawing& StateButton(int id) override { return panel_.State().Button(id); }
   monitors::PanelTexts StatePanel() const override { return panel_.State().Panel(); }
   void DrawOwn(QPainter& painter, const monitors::DrawOp& op) override;
   void Closed() override;
 
  private:
-  void PlaceControls();
+  void PlaceControls() override;
 
   monitors::WaveformMonitorPanel& panel_;
-  std::array<QPushButton*, 6> buttons_{};
-  std::array<QLabel*, 3> captions_{};
 };
 
 }  // namespace sonavi::ui
