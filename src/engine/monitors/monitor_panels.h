@@ -25,6 +25,11 @@ class MonitorWindow : public MonitorHost {
   virtual void DestroyWindow() {}
 };
 
+// Hands a drawing with something in it to the window, when there is one.
+inline void DrawOn(MonitorWindow* window, const MonitorDrawing& drawing) {
+  if (window != nullptr && (drawing.count > 0 || drawing.overflowed)) window->Draw(drawing);
+}
+
 class TrendMonitorPanel : public sim::TrendMonitor {
  public:
   static constexpr int kPlacedHeight = 400;
@@ -54,9 +59,7 @@ class TrendMonitorPanel : public sim::TrendMonitor {
   void ExecuteCommands(std::string_view list) override { Draw(state_.ExecuteCommands(list)); }
   void Destroy() override;
 
-  void Draw(const MonitorDrawing& drawing) {
-    if (window_ != nullptr && (drawing.count > 0 || drawing.overflowed)) window_->Draw(drawing);
-  }
+  void Draw(const MonitorDrawing& drawing) { DrawOn(window_, drawing); }
 
  private:
   MonitorWindow* window_ = nullptr;
@@ -94,9 +97,7 @@ class WaveformMonitorPanel : public sim::WaveformMonitor {
   void ExecuteCommands(std::string_view list) override { Draw(state_.ExecuteCommands(list)); }
   void Destroy() override;
 
-  void Draw(const MonitorDrawing& drawing) {
-    if (window_ != nullptr && (drawing.count > 0 || drawing.overflowed)) window_->Draw(drawing);
-  }
+  void Draw(const MonitorDrawing& drawing) { DrawOn(window_, drawing); }
 
  private:
   MonitorWindow* window_ = nullptr;
