@@ -73,13 +73,7 @@ class AnatomyWindowTest : public ::testing::Test {
 
   std::filesystem::path Images() const { return folder.Path() / "Images"; }
 
-  QImage Render(qreal ratio = 1.0) {
-    QImage image(window->size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::red);
-    window->render(&image);
-    return image;
-  }
+  QImage Render(qreal ratio = 1.0) { return testing::RenderOverRed(*window, ratio); }
 
   // Client pixels of a picture pixel at 100 %.
   static QPoint At(int x, int y) { return {anatomy::kPictureLeft + x, anatomy::kPictureTop + y}; }

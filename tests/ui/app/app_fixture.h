@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <QString>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -142,5 +144,18 @@ class AppTest : public ::testing::Test {
   MenuAnatomy anatomy{log};
   std::unique_ptr<CSonaviApp> app;
 };
+
+// A window drawn at a device pixel ratio over red, so that what it leaves
+// unpainted shows, and the colour at the centre of its client pixel (x, y).
+inline QImage RenderOverRed(QWidget& window, qreal ratio) {
+  QImage image(window.size() * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::red);
+  window.render(&image);
+  return image;
+}
+inline QColor ClientColour(const QImage& image, qreal ratio, int x, int y) {
+  return image.pixelColor(static_cast<int>((x + 0.5) * ratio), static_cast<int>((y + 0.5) * ratio));
+}
 
 }  // namespace sonavi::ui::testing

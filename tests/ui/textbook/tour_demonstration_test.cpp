@@ -45,17 +45,7 @@ class TourDemonstrationTest : public ::testing::Test {
     window.reset();
   }
 
-  QImage Render(qreal ratio) {
-    QImage image(window->size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::red);
-    window->render(&image);
-    return image;
-  }
-  static QColor At(const QImage& image, qreal ratio, int x, int y) {
-    return image.pixelColor(static_cast<int>((x + 0.5) * ratio), static_cast<int>((y + 0.5) * ratio));
-  }
-
+  QImage Render(qreal ratio) { return testing::RenderOverRed(*window, ratio); }
   testing::TempFolder folder;
   sim::testing::FakePanels fakes;
   std::unique_ptr<sim::CSimContext> context;
@@ -79,10 +69,11 @@ TEST_F(TourDemonstrationTest, ThePulsedWaveIsPaintedOverThePictureArea) {
   for (const qreal ratio : {1.0, 2.0}) {
     SCOPED_TRACE(ratio);
     const QImage image = Render(ratio);
-    EXPECT_EQ(At(image, ratio, object.cx, object.cy), QColor(0xFF, 0x7F, 0x3F));  // fully lit at the gate
-    EXPECT_EQ(At(image, ratio, 300, 60), QColor(0x10, 0x18, 0x20));               // the dark field
+    EXPECT_EQ(testing::ClientColour(image, ratio, object.cx, object.cy),
+              QColor(0xFF, 0x7F, 0x3F));  // fully lit at the gate
+    EXPECT_EQ(testing::ClientColour(image, ratio, 300, 60), QColor(0x10, 0x18, 0x20));  // the dark field
     // z_blank.bmp is not in this folder: the background stands in around the field.
-    EXPECT_EQ(At(image, ratio, 8, 60), window->palette().window().color());
+    EXPECT_EQ(testing::ClientColour(image, ratio, 8, 60), window->palette().window().color());
   }
   sim::ExecuteCommand(*context, "_dop{exit}");
   EXPECT_EQ(window->State().PictureHeight(), 0);
@@ -102,8 +93,9 @@ TEST_F(TourDemonstrationTest, TheAngleKeepsItsWholePictureWhileOnlyTheBandIsRedr
   ASSERT_TRUE(demo->Frame().picturePart);
   const QImage image = Render(1.0);
   // Far from the band, the beam and the captions: the picture still.
-  EXPECT_EQ(At(image, 1.0, 2 + 60, 38 + 240), QColor(150, 100, 80));
-  EXPECT_EQ(At(image, 1.0, 2 + 150, 38 + 189 + 5), QColor(150, 100, 80));  // inside the band, between rows
+  EXPECT_EQ(testing::ClientColour(image, 1.0, 2 + 60, 38 + 240), QColor(150, 100, 80));
+  EXPECT_EQ(testing::ClientColour(image, 1.0, 2 + 150, 38 + 189 + 5),
+            QColor(150, 100, 80));  // inside the band, between rows
   sim::ExecuteCommand(*context, "_dop{exit}");
 }
 

@@ -76,18 +76,7 @@ class TourWindowTest : public ::testing::Test {
 
   void TearDown() override { window.reset(); }
 
-  QImage Render(qreal ratio) {
-    QImage image(window->size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::red);
-    window->render(&image);
-    return image;
-  }
-
-  // The colour at client point (x, y) of an image rendered at ratio.
-  static QColor At(const QImage& image, qreal ratio, int x, int y) {
-    return image.pixelColor(static_cast<int>((x + 0.5) * ratio), static_cast<int>((y + 0.5) * ratio));
-  }
+  QImage Render(qreal ratio) { return testing::RenderOverRed(*window, ratio); }
 
   // Whether a pixel of colour lies in the client rectangle.
   static bool Holds(const QImage& image, qreal ratio, QRect r, QColor colour, int tolerance = 40) {
@@ -229,23 +218,27 @@ TEST_F(TourWindowTest, PageColoursAtRatioOneAndTwo) {
   for (const qreal ratio : {1.0, 2.0}) {
     SCOPED_TRACE(ratio);
     const QImage shot = Render(ratio);
-    EXPECT_EQ(At(shot, ratio, a.right - 5, a.bottom - 5), Rgb(tb::page_colour::kBackground));
-    EXPECT_EQ(At(shot, ratio, a.left, a.top + 50), Rgb(tb::page_colour::kFrame));
-    EXPECT_EQ(At(shot, ratio, a.right, a.top + 50), Rgb(tb::page_colour::kFrame));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, a.right - 5, a.bottom - 5),
+              Rgb(tb::page_colour::kBackground));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, a.left, a.top + 50), Rgb(tb::page_colour::kFrame));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, a.right, a.top + 50), Rgb(tb::page_colour::kFrame));
     EXPECT_TRUE(Holds(shot, ratio, RunRect(0), Rgb(tb::page_colour::kText)));
     EXPECT_TRUE(
         Holds(shot, ratio, RunRect(static_cast<std::size_t>(pageRun)), Rgb(tb::page_colour::kPageLink)));
     EXPECT_TRUE(Holds(shot, ratio, RunRect(static_cast<std::size_t>(commandRun)),
                       Rgb(tb::page_colour::kCommandLink)));
-    EXPECT_EQ(At(shot, ratio, underline->x1 + 3, underline->y), Rgb(tb::page_colour::kCurrentLinkUnderline));
-    EXPECT_EQ(At(shot, ratio, a.left + 40, rule->y), Rgb(tb::page_colour::kRuleDark));
-    EXPECT_EQ(At(shot, ratio, a.left + 40, rule->y + 1), Rgb(tb::page_colour::kRuleMid));
-    EXPECT_EQ(At(shot, ratio, a.left + 40, rule->y + 2), Rgb(tb::page_colour::kWhite));
-    EXPECT_EQ(At(shot, ratio, button.left + 2, button.top + 2), Rgb(tb::page_colour::kButtonFace));
-    EXPECT_EQ(At(shot, ratio, image.left + 20, image.frameTop), Rgb(tb::page_colour::kImageFrame));
-    EXPECT_EQ(At(shot, ratio, image.left + image.width, image.frameTop + 10),
+    EXPECT_EQ(testing::ClientColour(shot, ratio, underline->x1 + 3, underline->y),
+              Rgb(tb::page_colour::kCurrentLinkUnderline));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, a.left + 40, rule->y), Rgb(tb::page_colour::kRuleDark));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, a.left + 40, rule->y + 1), Rgb(tb::page_colour::kRuleMid));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, a.left + 40, rule->y + 2), Rgb(tb::page_colour::kWhite));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, button.left + 2, button.top + 2),
+              Rgb(tb::page_colour::kButtonFace));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, image.left + 20, image.frameTop),
               Rgb(tb::page_colour::kImageFrame));
-    EXPECT_EQ(At(shot, ratio, image.left + 20, image.frameTop + 10), QColor(0, 200, 0));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, image.left + image.width, image.frameTop + 10),
+              Rgb(tb::page_colour::kImageFrame));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, image.left + 20, image.frameTop + 10), QColor(0, 200, 0));
   }
 }
 
@@ -254,8 +247,9 @@ TEST_F(TourWindowTest, ATallAreaPictureStaysAboveThePage) {
   EXPECT_EQ(State().Area().top, 136);
   for (const qreal ratio : {1.0, 2.0}) {
     const QImage shot = Render(ratio);
-    EXPECT_EQ(At(shot, ratio, 20, 60), QColor(200, 0, 200));
-    EXPECT_EQ(At(shot, ratio, State().Area().right - 5, 136 + 150), Rgb(tb::page_colour::kBackground));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, 20, 60), QColor(200, 0, 200));
+    EXPECT_EQ(testing::ClientColour(shot, ratio, State().Area().right - 5, 136 + 150),
+              Rgb(tb::page_colour::kBackground));
   }
 }
 
