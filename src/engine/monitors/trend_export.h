@@ -2,8 +2,8 @@
 
 // The trend monitor's columns as CSV, oldest first: the model time of each
 // column and a column per channel named by its label and unit, and the
-// per-beat rows sonavi-sim streams. Files are written whole to a temporary
-// file beside the target, then renamed over it.
+// per-beat rows sonavi-sim streams (files are written with
+// base::WriteFileReplacing).
 
 #include <filesystem>
 #include <string>
@@ -21,13 +21,5 @@ std::string TrendCsv(const TrendMonitorState& trend);
 // ended (time, then label and beat mean of slots 0 to 3, empty for a slot off).
 std::string BeatRowHeader();
 std::string BeatRow(double time, const TrendMonitorState& trend);
-
-struct FileWriteResult {
-  bool ok = false;
-  std::string message;  // why it failed, naming the file
-};
-
-// Writes text to path through a temporary file renamed over it.
-FileWriteResult WriteFileReplacing(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace sonavi::monitors

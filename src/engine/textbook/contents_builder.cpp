@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_replacing.h"
 #include "base/tokeniser.h"
 #include "textbook/markup_text.h"
 
@@ -171,29 +172,11 @@ ContentsResult BuildContents(const fs::path& pageFolder, const fs::path& content
     AppendEntryLine(entry, lines);
   }
 
-  // Written beside the old page and renamed over it, so a write that fails
-  // half-way (a full disc) leaves the old contents page whole.
-  const fs::path& target = contentsFile;
-  fs::path temporary = target;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return result;
-    out << kContentsHeader << lines << kContentsFooter;
-    out.close();
-    if (out.fail()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      return result;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return result;
-  }
-  result.written = true;
+  // A write that fails half-way (a full disc) leaves the old contents page whole.
+  std::string page(kContentsHeader);
+  page += lines;
+  page += kContentsFooter;
+  result.written = base::WriteFileReplacing(contentsFile, page).ok;
   return result;
 }
 

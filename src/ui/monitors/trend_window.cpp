@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "base/file_replacing.h"
 #include "graphics/qt_conversions.h"
 #include "graphics/scale_drawing.h"
 #include "graphics/shared_graphics.h"
@@ -290,7 +291,7 @@ void CSumm::AddMenuItems(QMenu& menu) {
 
 bool CSumm::ExportTrends(const QString& path) {
   const std::string text = monitors::TrendCsv(panel_.State());
-  const monitors::FileWriteResult result = monitors::WriteFileReplacing(path.toStdString(), text);
+  const base::FileWriteResult result = base::WriteFileReplacing(path.toStdString(), text);
   if (!result.ok) Warning("Export Trends", result.message);
   return result.ok;
 }
