@@ -236,7 +236,6 @@ class InsonationRenderer {
 
   const PixelSurface& Surface() const { return surface_; }
   int Ratio() const { return ratio_; }
-  const DrawList& LastList() const { return list_; }
 
  private:
   void DrawList_(const InsonationWindow& window, const DrawList& list);

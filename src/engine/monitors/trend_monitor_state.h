@@ -148,7 +148,6 @@ class TrendMonitorState {
   // The polyline of a slot as the last redraw drew it; the number of points.
   int CurvePoints(int slot, std::span<CurvePoint> out) const;
   // The last column of slot 0 the last redraw drew (its baseline dots run to it).
-  int RedrawEnd() const { return redrawEnd_; }
 
   // ---- Read access ----
   int ClientWidth() const { return width_; }
@@ -181,7 +180,6 @@ class TrendMonitorState {
   bool Stopped() const { return stop_; }
   bool Held() const { return hold_; }
   int FreezeCountdown() const { return freezeCountdown_; }
-  float CvrNormaliser() const { return cvrNormaliser_; }
   float Cpre() const { return cpre_; }
   int ReadingCount() const { return readingCount_; }
   float Reading(int n, int slot) const {
@@ -190,7 +188,6 @@ class TrendMonitorState {
   // The CO2 reactivity of the table (%/mmHg); false when it shows none.
   bool Reactivity(float& value) const;
   int DayCount() const { return dayCount_; }
-  int DayStep() const { return dayStep_; }
   int CurrentSeries() const { return currentSeries_; }
   int SeriesCode(int s) const { return seriesCode_[static_cast<std::size_t>(s)]; }
   float DayValue(int s, int day) const {
@@ -222,7 +219,6 @@ class TrendMonitorState {
     if (host_ != nullptr) host_->Beep();
   }
   int CurveLow() const { return curveTop_ + 1; }
-  int LastRingPosition() const { return (ringIndex_ + kRingSize - 1) & (kRingSize - 1); }
 
   MonitorHost* host_ = nullptr;
   MonitorDrawing drawing_;

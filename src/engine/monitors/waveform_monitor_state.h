@@ -90,12 +90,10 @@ class WaveformMonitorState {
   float Scale() const { return scale_; }
   int ZeroOffset() const { return zeroOffset_; }
   double PixelsPerUnit() const;
-  float Polarity() const { return polarity_; }
   float AngleCosine() const { return cosine_; }
   const ChannelSet& Channels() const { return channels_; }
   float ColumnValue(int slot) const { return columnValue_[static_cast<std::size_t>(slot)]; }
   float CurrentValue(int slot) const { return current_[static_cast<std::size_t>(slot)]; }
-  bool PanelShown() const { return beatSeen_; }
 
  private:
   void DrawColumn();

@@ -276,13 +276,9 @@ class DemonstrationState : public Demonstrations {
   int ObjectVelocity() const { return objectVelocity_; }
   int EchoToneClass() const { return echoToneClass_; }
   int PulseFront() const { return pulseFront_; }
-  int ObjectPosition() const { return objectPosition_; }
   int SynthesisMode() const { return synthesisMode_; }
-  double Phase() const { return phase_; }
   double PhaseStep() const { return phaseStep_; }
-  double StepChange() const { return stepChange_; }
   double Amplitude() const { return amplitude_; }
-  int DisplayGainRaise() const { return gainRaise_; }
   int TonesPlayed() const { return tonesPlayed_; }
   int PendingPreset() const { return pendingPreset_; }
 

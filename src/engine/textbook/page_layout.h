@@ -124,7 +124,6 @@ struct ImageItem {
   int width = 0, height = 0;
   bool floating = false;
   // The picture goes one pixel below the frame's top.
-  int PictureTop() const { return frameTop + 1; }
 };
 
 struct LinkBox {

@@ -146,7 +146,6 @@ class TextbookState {
   // ---- reading the state
   const ParsedPage& Page() const { return page_; }
   const PageLayoutResult& Layout() const { return layout_; }
-  const std::string& Caption() const { return caption_; }
   bool IsContentsPage() const { return isContents_; }
   bool HasPage() const { return hasPage_; }
   const std::string& LastPageName() const { return lastPageName_; }
@@ -169,27 +168,16 @@ class TextbookState {
   int CurrentLink() const { return currentLink_; }
   int PressedButton() const { return pressedButton_; }
   bool ButtonTicked(int button) const;
-  int HoveredLink() const { return hoveredLink_; }
-  CursorShape Cursor() const { return cursor_; }
   int HistoryIndex() const { return historyIndex_; }
-  int HistoryTop() const { return historyTop_; }
   const HistoryEntry& History(int k) const { return history_[static_cast<std::size_t>(k)]; }
   int QueueTop() const { return queueTop_; }
-  const std::string& ExitCommand() const { return exitCommand_; }
-  const std::string& NextBuffer() const { return nextBuffer_; }
-  int ContentsPosition() const { return contentsPosition_; }
   int ExpandedChapter() const { return expandedChapter_; }
-  int ForcedWidth() const { return forcedWidth_; }
   int FontPercent() const { return fontPercent_; }
   int FontFace() const { return fontFace_; }
   bool SoundOn() const { return soundOn_; }
   bool ImmediateScroll() const { return immediateScroll_; }
   bool AnimationShown() const { return animationShown_; }
-  bool AnimationRunning() const { return animationRunning_; }
   int AnimationSpeed() const { return speed_; }
-  int AnimationTargetSpeed() const { return targetSpeed_; }
-  bool AreaPictureFlag() const { return pictureFlag_; }
-  int RepaintDelay() const { return delay_; }
   bool RepaintPending() const { return repaintPending_; }
   // Page and picture files by name, refused when they could leave the folder.
   std::optional<std::filesystem::path> PageFile(std::string_view fileName) const;

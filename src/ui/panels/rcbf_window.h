@@ -50,7 +50,6 @@ class CCBFDlg : public QWidget, public sim::RcbfImage {
 
   const panels::RcbfImageState& State() const { return state_; }
   // Whether the template was classified (false also before the first paint).
-  bool TemplateTried() const { return templateTried_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

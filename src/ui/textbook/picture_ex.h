@@ -88,13 +88,11 @@ class CPictureEx : public QWidget {
   // Milliseconds per hundredth of a second of frame delay, 1..1000 (10 is
   // the file's own speed, larger is slower).
   void SetPlaybackSpeed(int speed);
-  int PlaybackSpeed() const { return speed_.load(std::memory_order_relaxed); }
 
   // The colour of the first fill, of disposal 2 and of the clearing after
   // each loop; the palette's window colour until set. Takes effect at the
   // next load, or at once while stopped.
   void SetBackgroundColour(const QColor& colour);
-  QColor BackgroundColour() const { return background_; }
 
   // The logical screen size (empty when nothing is loaded).
   QSize PictureSize() const { return screen_; }

@@ -104,7 +104,6 @@ class CTour : public QWidget, private textbook::TextbookHost {
   sim::TextbookPanel& Panel() { return panel_; }
 
   void SetMessageBoxes(MessageBoxes* boxes) { boxes_ = boxes; }
-  void SetAnimation(TourAnimation* animation) { animation_ = animation; }
   void SetSoundPlayer(std::function<void(const std::filesystem::path&)> play) {
     playSound_ = std::move(play);
   }
@@ -114,7 +113,6 @@ class CTour : public QWidget, private textbook::TextbookHost {
   QToolButton* Button(int id) const;
   QScrollBar* ScrollBar() const { return scrollBar_; }
   // The area picture as the view keeps it.
-  const QImage& AreaSurface() const { return areaSurface_; }
   // The demonstration frame painted over the picture area (null: none).
   void SetDemonstrationFrame(const sim::DemonstrationFrame* frame) { demonstrationFrame_ = frame; }
   // A new frame: the picture area is painted again.
