@@ -917,12 +917,7 @@ void ContextDemonstrationHost::ShowTextbook() {
 }
 
 void ContextDemonstrationHost::RunPendingTextbookCommand() {
-  if (context_.pendingCommand.empty() && context_.panels.textbook != nullptr)
-    context_.pendingCommand = context_.panels.textbook->TakePendingCommand();
-  if (context_.pendingCommand.empty()) return;
-  const std::string command = std::move(context_.pendingCommand);
-  context_.pendingCommand.clear();
-  ExecuteCommand(context_, command);
+  context_.RunPendingCommand();
 }
 
 AnatomyDisplay* ContextDemonstrationHost::Anatomy() {

@@ -70,6 +70,17 @@ void CSimContext::SetAudioPlayback(int mode) {
   }
 }
 
+void CSimContext::RunPendingCommand() {
+  if (pendingCommand.empty() && panels.textbook != nullptr)
+    pendingCommand = panels.textbook->TakePendingCommand();
+  if (pendingCommand.empty()) return;
+  // Taken out first: a tick nested inside the command (a message box) must
+  // not run the same text again.
+  const std::string command = std::move(pendingCommand);
+  pendingCommand.clear();
+  ExecuteCommand(*this, command);
+}
+
 void CSimContext::SetEmboliRate(int rate) {
   model->pathology.emboliRate = std::clamp(rate, 0, 4);
 }
@@ -286,16 +297,7 @@ void CSimContext::RunMainStep() {
   TakeAnimationRequest();
   RunPowerWarning();
 
-  if (pendingCommand.empty() && panels.textbook != nullptr)
-    pendingCommand = panels.textbook->TakePendingCommand();
-  if (!pendingCommand.empty()) {
-    // Taken out first: a tick nested inside the command (a message box)
-    // must not run the same text again.
-    const std::string command = std::move(pendingCommand);
-    pendingCommand.clear();
-    ExecuteCommand(*this, command);
-  }
-
+  RunPendingCommand();
   RefreshModelPanels();
 
   if (Demonstrations* demo = panels.demonstrations; demo != nullptr) {

@@ -124,6 +124,9 @@ class CSimContext : public model::ModelHost,
   // write index; below 30000 the embolus clip limits every sum from above.
   // The model sub-step calls it when the random draw hits the mask.
   void InjectEmbolus(const std::int32_t* values, int n);
+  // The command the textbook has queued, if any, run by the dispatcher (once
+  // a main step, and each pulsed-wave tick while that holds the model).
+  void RunPendingCommand();
 
   // ---- ModelHost ----
   bool IsSpeedUpOn() const override { return speedUp; }
