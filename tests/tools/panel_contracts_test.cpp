@@ -14,6 +14,7 @@
 #include "engine/sim/panel_contracts.h"
 #include "headless_panels.h"
 #include "sim/sim_context.h"
+#include "test_folder.h"
 
 namespace sonavi::sim::testing {
 namespace {
@@ -175,14 +176,8 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Engine, RcbfImageContract, RcbfRigs, RigNames);
 struct HeadlessTextbookRig : HeadlessRig {
   static constexpr const char* kName = "Headless";
   HeadlessTextbookRig() {
-    folder =
-        std::filesystem::temp_directory_path() /
-        ("sonavi-textbook-contract-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy(std::filesystem::path(SONAVI_SOURCE_DIR) / "tests/tools/fixtures/textbook", folder,
-                          std::filesystem::copy_options::recursive);
+    folder = tools::MakeTestFolder();
+    tools::CopyTextbookFixture(folder);
     program.EnableTextbook(folder.string());
   }
   ~HeadlessTextbookRig() { std::filesystem::remove_all(folder); }

@@ -10,6 +10,7 @@
 
 #include "run_scenario.h"
 #include "scenario_runner.h"
+#include "test_folder.h"
 
 namespace sonavi::tools {
 namespace {
@@ -29,26 +30,18 @@ std::string TextbookPart(const std::string& summary) {
   return at == std::string::npos ? std::string() : summary.substr(at);
 }
 
-class SonaviSimTextbook : public ::testing::Test {
+class SonaviSimTextbook : public FolderTest {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("sonavi-sim-textbook-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::copy(fs::path(SONAVI_SOURCE_DIR) / "tests/tools/fixtures/textbook", folder,
-             fs::copy_options::recursive);
+    FolderTest::SetUp();
+    CopyTextbookFixture(dir);
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   std::vector<std::string> Run(std::vector<std::string> extra) const {
     std::vector<std::string> args = {"--seconds", "16", "--window", "4", "--trace", "v34", "--summary"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
-
-  fs::path folder;
 };
 
 TEST_F(SonaviSimTextbook, APagesStartCommandAndAClickedLinkRaiseTheLeftMca) {
@@ -56,7 +49,7 @@ TEST_F(SonaviSimTextbook, APagesStartCommandAndAClickedLinkRaiseTheLeftMca) {
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(TextbookPart(plain.out), "");  // no program folder: no textbook
 
-  const SimResult opened = Invoke(Run({"--program-folder", folder.string(), "--at", "2", "t_start.htm"}));
+  const SimResult opened = Invoke(Run({"--program-folder", dir.string(), "--at", "2", "t_start.htm"}));
   ASSERT_EQ(opened.status, 0) << opened.err;
   EXPECT_EQ(TextbookPart(opened.out),
             "\"textbook\": {\"page\": \"t_start.htm\", \"title\": \"Breathing and the MCA\", \"commands\": "
@@ -64,11 +57,11 @@ TEST_F(SonaviSimTextbook, APagesStartCommandAndAClickedLinkRaiseTheLeftMca) {
   // EtCO2 50 widens the MCA's bed: its velocity and the spectrum's envelope rise.
   EXPECT_GT(Mean(opened.out, "v34"), 1.1 * Mean(plain.out, "v34"));
   EXPECT_GT(Mean(opened.out, "envelope"), 1.03 * Mean(plain.out, "envelope"));
-  EXPECT_TRUE(fs::exists(folder / "Sonavi.htm"));
+  EXPECT_TRUE(fs::exists(dir / "Sonavi.htm"));
 
   // A page without a start command changes nothing until its link is clicked.
   const SimResult clicked =
-      Invoke(Run({"--program-folder", folder.string(), "--at", "2", "t_other.htm", "--click", "3", "1"}));
+      Invoke(Run({"--program-folder", dir.string(), "--at", "2", "t_other.htm", "--click", "3", "1"}));
   ASSERT_EQ(clicked.status, 0) << clicked.err;
   EXPECT_NE(TextbookPart(clicked.out).find("\"commands\": [\"@_hem1{vent50}\"]"), std::string::npos)
       << clicked.out;
@@ -77,18 +70,18 @@ TEST_F(SonaviSimTextbook, APagesStartCommandAndAClickedLinkRaiseTheLeftMca) {
 }
 
 TEST_F(SonaviSimTextbook, ClicksAndPagesThatFindNothingAreNotedOrRefused) {
-  const SimResult noLink = Invoke(Run({"--program-folder", folder.string(), "--click", "1", "40"}));
+  const SimResult noLink = Invoke(Run({"--program-folder", dir.string(), "--click", "1", "40"}));
   ASSERT_EQ(noLink.status, 0) << noLink.err;
   EXPECT_NE(noLink.err.find("found no link 40"), std::string::npos) << noLink.err;
 
-  const SimResult missing = Invoke(Run({"--program-folder", folder.string(), "--at", "1", "../t_start.htm"}));
+  const SimResult missing = Invoke(Run({"--program-folder", dir.string(), "--at", "1", "../t_start.htm"}));
   EXPECT_EQ(missing.status, 0);
   EXPECT_NE(TextbookPart(missing.out).find("\"page\": \"Sonavi.htm\""), std::string::npos);
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--click", "1", "1"},
-        std::vector<std::string>{"--program-folder", folder.string(), "--click", "1", "0"},
-        std::vector<std::string>{"--program-folder", folder.string(), "--click", "x", "1"},
+        std::vector<std::string>{"--program-folder", dir.string(), "--click", "1", "0"},
+        std::vector<std::string>{"--program-folder", dir.string(), "--click", "x", "1"},
         std::vector<std::string>{"--program-folder"}}) {
     const SimResult bad = Invoke(args);
     EXPECT_EQ(bad.status, 2) << args.front();
