@@ -236,8 +236,7 @@ void CSimContext::RunMainStep() {
   if (panels.demonstrations != nullptr && panels.demonstrations->ProfileActive()) {
     embolusMask = panels.demonstrations->EmboliMaskOverride();
   }
-  // No model work before the anatomy display has painted once.
-  if (panels.anatomy == nullptr || !panels.anatomy->HasPainted()) return;
+  if (!StartGateOpen()) return;
 
   if (!gatedStepSeen) {
     gatedStepSeen = true;

@@ -127,6 +127,9 @@ class CSimContext : public model::ModelHost,
   // The command the textbook has queued, if any, run by the dispatcher (once
   // a main step, and each pulsed-wave tick while that holds the model).
   void RunPendingCommand();
+  // The main step's start gate: no model work before the anatomy display
+  // has painted once.
+  bool StartGateOpen() const { return panels.anatomy != nullptr && panels.anatomy->HasPainted(); }
 
   // ---- ModelHost ----
   bool IsSpeedUpOn() const override { return speedUp; }

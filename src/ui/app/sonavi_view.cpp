@@ -79,8 +79,7 @@ void CSonaviView::OnTick() {
   // measurement opens its panels with it ("_cbf1_int1_hem1{cactr1}"). Run
   // earlier, a command that shows the 3D window in the anatomy display's
   // place would keep the model waiting for that first paint.
-  const bool modelRuns = context_.panels.anatomy != nullptr && context_.panels.anatomy->HasPainted();
-  if (!startCommandRun_ && !context_.startUpPending && modelRuns) {
+  if (!startCommandRun_ && !context_.startUpPending && context_.StartGateOpen()) {
     startCommandRun_ = true;
     if (const char* command = std::getenv("SONAVI_START_COMMAND"); command != nullptr && *command != '\0')
       sim::ExecuteCommand(context_, command);
