@@ -229,6 +229,20 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
     }
     return argv[++i];
   };
+  // A model time and one more argument ("--at 5 text"): the argument, or
+  // null with the error set.
+  auto timeAnd = [&](int& i, const char* flag, const char* what, double& time) -> const char* {
+    if (i + 2 >= argc) {
+      error = std::string(flag) + " needs a time and " + what;
+      return nullptr;
+    }
+    const std::string text = argv[++i];
+    if (!ParseDouble(text, time) || !(time >= 0.0) || !std::isfinite(time)) {
+      error = std::string(flag) + ": '" + text + "' is not a model time in seconds";
+      return nullptr;
+    }
+    return argv[++i];
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--patient") {
@@ -257,30 +271,16 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
         return std::nullopt;
       }
     } else if (arg == "--at") {
-      if (i + 2 >= argc) {
-        error = "--at needs a time and a command text";
-        return std::nullopt;
-      }
       ScheduledCommand command;
-      const std::string time = argv[++i];
-      if (!ParseDouble(time, command.time) || !(command.time >= 0.0) || !std::isfinite(command.time)) {
-        error = "--at: '" + time + "' is not a model time in seconds";
-        return std::nullopt;
-      }
-      command.text = argv[++i];
+      const char* text = timeAnd(i, "--at", "a command text", command.time);
+      if (text == nullptr) return std::nullopt;
+      command.text = text;
       options.commands.push_back(std::move(command));
     } else if (arg == "--menu") {
-      if (i + 2 >= argc) {
-        error = "--menu needs a time and a menu command number";
-        return std::nullopt;
-      }
       ScheduledCommand command;
-      const std::string time = argv[++i];
-      if (!ParseDouble(time, command.time) || !(command.time >= 0.0) || !std::isfinite(command.time)) {
-        error = "--menu: '" + time + "' is not a model time in seconds";
-        return std::nullopt;
-      }
-      const std::string id = argv[++i];
+      const char* number = timeAnd(i, "--menu", "a menu command number", command.time);
+      if (number == nullptr) return std::nullopt;
+      const std::string id = number;
       if (!ParseInt(id, command.menuCommand) || command.menuCommand <= 0 || command.menuCommand > 65535) {
         error = "--menu: '" + id + "' is not a menu command number (1 to 65535)";
         return std::nullopt;
@@ -296,17 +296,10 @@ std::optional<RunOptions> ParseArguments(int argc, const char* const* argv, std:
         return std::nullopt;
       }
     } else if (arg == "--click") {
-      if (i + 2 >= argc) {
-        error = "--click needs a time and a link number";
-        return std::nullopt;
-      }
       RunOptions::LinkClick click;
-      const std::string time = argv[++i];
-      if (!ParseDouble(time, click.time) || !(click.time >= 0.0) || !std::isfinite(click.time)) {
-        error = "--click: '" + time + "' is not a model time in seconds";
-        return std::nullopt;
-      }
-      const std::string number = argv[++i];
+      const char* link = timeAnd(i, "--click", "a link number", click.time);
+      if (link == nullptr) return std::nullopt;
+      const std::string number = link;
       if (!ParseInt(number, click.link) || click.link < 1 || click.link > 63) {
         error = "--click: '" + number + "' is not a link number (1 to 63)";
         return std::nullopt;
