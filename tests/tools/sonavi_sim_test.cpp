@@ -56,6 +56,7 @@ TEST_F(SonaviSim, BadArgumentsNameThemselvesAndExitWith2) {
       {{"--menu", "1"}, "--menu"},
       {{"--menu", "1", "x"}, "'x'"},
       {{"--menu", "1", "70000"}, "'70000'"},
+      {{"--menu", "-1", "32801"}, "'-1' is not a model time"},
       {{"--csv", "same.csv", "--envelope", "./same.csv"}, "same file"},
       {{"--audio", "x.wav", "--beats", "x.wav"}, "same file"},
   };
